@@ -113,45 +113,66 @@ class VYNBaseUnknown {
                                                            \
  private:
 
+/// Registers a class kind when its library is loaded, not only on first use, so that the
+/// parent names of classes that have not been used yet still lead somewhere.
+#define VYN_REGISTER_CONCAT_(a, b) a##b
+#define VYN_REGISTER_CONCAT(a, b) VYN_REGISTER_CONCAT_(a, b)
+#define VYN_REGISTER_AT_LOAD(Class)                                                                \
+  [[maybe_unused]] static const VYNMetaObject* const VYN_REGISTER_CONCAT(vynRegisteredAtLoad_, __COUNTER__) = \
+      Class::MetaObject();
+
 /// Class-kind definition: `Class` derives from `BaseClass` and registers `ParentName`.
 #define VYN_IMPLEMENT_CLASS_IN(Class, BaseClass, ParentName, Framework)                             \
-  const VYNMetaObject* Class::MetaObject() {                                                       \
+  [[maybe_unused]] const VYNMetaObject* Class::MetaObject() {                                                       \
     static const VYNMetaObject* meta = VYNMetaObject::Register(                                    \
         #Class, VYNMetaKind::Implementation, BaseClass::MetaObject(), ParentName, Framework, sizeof(Class)); \
     return meta;                                                                                   \
   }                                                                                                \
-  const char* Class::ClassName() { return #Class; }                                                \
-  const VYNMetaObject* Class::GetMetaObject() const { return MetaObject(); }                        \
-  const char* Class::IsA() const { return #Class; }                                                \
-  int Class::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name) ? 1 : 0; }
+  [[maybe_unused]] const char* Class::ClassName() { return #Class; }                                                \
+  [[maybe_unused]] const VYNMetaObject* Class::GetMetaObject() const { return MetaObject(); }                        \
+  [[maybe_unused]] const char* Class::IsA() const { return #Class; }                                                \
+  [[maybe_unused]] int Class::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name) ? 1 : 0; } \
+  VYN_REGISTER_AT_LOAD(Class)
 
 #define VYN_IMPLEMENT_CLASS(Class, BaseClass, ParentName) \
   VYN_IMPLEMENT_CLASS_IN(Class, BaseClass, ParentName, "Morvane")
 
 /// Interface declaration: an abstract class on the base object with an identifier.
-#define VYN_DECLARE_INTERFACE                          \
- public:                                               \
-  static const VYNMetaObject* MetaObject();            \
-  static const char* ClassName();                      \
-  static const IID& ClassId();                         \
-  const VYNMetaObject* GetMetaObject() const override; \
-  const char* IsA() const override;                    \
-  int IsAKindOf(const char* name) const override;      \
-                                                       \
+/// An object that derives from the interface offers it without further ado: the interface
+/// answers its own identifier, and a class that offers more adds an interface table.
+#define VYN_DECLARE_INTERFACE                                                       \
+ public:                                                                            \
+  static const VYNMetaObject* MetaObject();                                         \
+  static const char* ClassName();                                                   \
+  static const IID& ClassId();                                                      \
+  const VYNMetaObject* GetMetaObject() const override;                              \
+  const char* IsA() const override;                                                 \
+  int IsAKindOf(const char* name) const override;                                   \
+  HRESULT QueryInterface(const IID& iid, void** out) override;                      \
+                                                                                    \
  private:
 
-#define VYN_IMPLEMENT_INTERFACE_IN(Interface, IidObject, Framework)                                     \
-  const VYNMetaObject* Interface::MetaObject() {                                                        \
+#define VYN_IMPLEMENT_INTERFACE_IN(InterfaceClass, IidObject, Framework)                                     \
+  [[maybe_unused]] const VYNMetaObject* InterfaceClass::MetaObject() {                                                        \
     static const VYNMetaObject* meta =                                                                  \
-        VYNMetaObject::Register(#Interface, VYNMetaKind::Interface, VYNBaseUnknown::MetaObject(), "VYNNull", \
-                                Framework, sizeof(Interface), &(IidObject));                            \
+        VYNMetaObject::Register(#InterfaceClass, VYNMetaKind::Interface, VYNBaseUnknown::MetaObject(), "VYNNull", \
+                                Framework, sizeof(InterfaceClass), &(IidObject));                            \
     return meta;                                                                                        \
   }                                                                                                     \
-  const char* Interface::ClassName() { return #Interface; }                                             \
-  const IID& Interface::ClassId() { return IidObject; }                                                 \
-  const VYNMetaObject* Interface::GetMetaObject() const { return MetaObject(); }                         \
-  const char* Interface::IsA() const { return #Interface; }                                             \
-  int Interface::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name) ? 1 : 0; }
+  [[maybe_unused]] const char* InterfaceClass::ClassName() { return #InterfaceClass; }                                             \
+  [[maybe_unused]] const IID& InterfaceClass::ClassId() { return IidObject; }                                                 \
+  [[maybe_unused]] const VYNMetaObject* InterfaceClass::GetMetaObject() const { return MetaObject(); }                         \
+  [[maybe_unused]] const char* InterfaceClass::IsA() const { return #InterfaceClass; }                                             \
+  [[maybe_unused]] int InterfaceClass::IsAKindOf(const char* name) const { return MetaObject()->IsAKindOf(name) ? 1 : 0; }  \
+  [[maybe_unused]] HRESULT InterfaceClass::QueryInterface(const IID& iid, void** out) {                                        \
+    if (out != nullptr && iid == ClassId()) {                                                            \
+      AddRef();                                                                                          \
+      *out = static_cast<InterfaceClass*>(this);                                                         \
+      return S_OK;                                                                                       \
+    }                                                                                                    \
+    return VYNBaseUnknown::QueryInterface(iid, out);                                                     \
+  }                                                                                                     \
+  VYN_REGISTER_AT_LOAD(InterfaceClass)
 
 #define VYN_IMPLEMENT_INTERFACE(Interface, IidObject) VYN_IMPLEMENT_INTERFACE_IN(Interface, IidObject, "Morvane")
 
@@ -167,7 +188,7 @@ class VYNBaseUnknown {
   HRESULT QueryInterface(const IID& iid, void** out) override;
 
 #define VYN_INTERFACE_MAP_BEGIN(Class)                        \
-  HRESULT Class::QueryInterface(const IID& iid, void** out) { \
+  [[maybe_unused]] HRESULT Class::QueryInterface(const IID& iid, void** out) { \
     if (out == nullptr) return E_INVALIDARG;                  \
     *out = nullptr;
 
