@@ -1,12 +1,31 @@
 #ifndef VYNLQBrowserDescriptionImpl_H
 #define VYNLQBrowserDescriptionImpl_H
 
+#include <vector>
+
 #include "VYNBaseUnknown.h"
 #include "VYNILQBrowserDescription.h"
+#include "VYNIType.h"
+#include "VYNITypeDictionary.h"
+#include "VYNLQBrowserSimpleType.h"
+#include "VYNPymMethodDictionary.h"
+
+class VYNLQBrowserTypeFactory;
+
+/// What the procedures that build feature types share for one call.
+struct FeatureTypeLoadContext {
+  VYNITypeDictionary_var* typeDictionary = nullptr;
+  VYNLQBrowserTypeFactory* factory = nullptr;
+  VYNListValVYNUnicodeString* packageNames = nullptr;
+  VYNILQBrowserDescription_var* description = nullptr;
+  VYNIType_var hostType;
+  VYNLQBrowserType_var dictionary;
+  int createInDictionary = 0;
+};
 
 /// The default browser description: it reads the host's knowledge type system.
 /// Mode 0 serves the dictionary browser, mode 1 type choosers (instantiable types, no units,
-/// constants, functions or lazily added methods). Offered through its adapter only.
+/// constants or functions, no lazily added methods). Offered through its adapter only.
 class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   VYN_DECLARE_CLASS
 
@@ -18,16 +37,38 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   virtual HRESULT LoadDictionary(const VYNLQBrowserDictionnary_var& iDictionary);
   virtual HRESULT LoadFeatureType(const VYNLQBrowserFeatureType_var& iFeatureType);
 
-  int GetMode() const { return _mode; }
+  /// The display name of a package: the "PackageName" message of the catalog named after the
+  /// package, or else of "VYNPackage" + the package; the package name itself when empty.
+  static VYNUnicodeString GetPackageNLSName(VYNUnicodeString iPackageName);
 
  protected:
   ~VYNLQBrowserDescriptionImpl() override;
 
  private:
+  HRESULT loadPackageIntoDictionary(const VYNLQBrowserDictionnary_var& iDictionary, const VYNUnicodeString& iPackage,
+                                    VYNITypeDictionary_var& ioTypeDictionary, VYNLQBrowserTypeFactory* iFactory,
+                                    VYNListValVYNUnicodeString& ioPackages);
+  void addPackageFunctionsToFeatureType(const VYNLQBrowserFeatureType_var& iFeatureType,
+                                        const VYNUnicodeString& iPackage, VYNITypeDictionary_var& ioTypeDictionary,
+                                        VYNLQBrowserTypeFactory* iFactory, VYNListValVYNUnicodeString& ioPackages);
+  VYNLQBrowserType_var BuildFeatureType(FeatureTypeLoadContext& ioContext);
+  VYNLQBrowserType_var FindFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType);
+  VYNLQBrowserType_var methodTarget(FeatureTypeLoadContext& iContext, const VYNIPymSignature_var& iSignature);
+  static bool SignatureIsListed(const VYNIPymSignature_var& iSignature);
+  static bool signaturePassesFlagTests(const VYNIPymSignature_var& iSignature);
+  static void AddMethodEntry(VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
+                             const VYNLQBrowserFeatureType_var& iFeatureType, const VYNIPymSignature_var& iSignature);
+  static void AddFunctionEntry(VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
+                               const VYNLQBrowserType_var& iTarget, const VYNIPymSignature_var& iSignature);
+  static int typeDebugMode();
+
   /// Non-zero while LoadDictionary runs its loop over a dictionary's types; LoadFeatureType
   /// then declines, so the feature types built in that loop get no second, lazy fill.
   int _loadingDictionary = 0;
   int _mode;
+  /// Host types whose super type is being looked for: a super type already on the way would
+  /// close a cycle of the host's super-type chains.
+  std::vector<VYNBaseUnknown*> _superTypesOnTheWay;
 };
 
 #endif

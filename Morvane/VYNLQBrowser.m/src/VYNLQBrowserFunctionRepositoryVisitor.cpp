@@ -1,0 +1,3 @@
+#include "VYNLQBrowserRepositoryVisitor.h"
+
+VYNLQBrowserFunctionRepositoryVisitor::~VYNLQBrowserFunctionRepositoryVisitor() = default;

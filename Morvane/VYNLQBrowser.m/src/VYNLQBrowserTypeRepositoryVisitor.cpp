@@ -1,0 +1,3 @@
+#include "VYNLQBrowserRepositoryVisitor.h"
+
+VYNLQBrowserTypeRepositoryVisitor::~VYNLQBrowserTypeRepositoryVisitor() = default;

@@ -1,0 +1,50 @@
+// vynlq-kb: checks a knowledge-base folder, or dumps the browser's model of it.
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "VYNKnowledgeBase.h"
+#include "VYNKnowledgeDump.h"
+
+namespace {
+
+bool open(const std::string& folder) {
+  std::vector<std::string> errors;
+  if (VYNKnowledgeBase::Open(folder, errors)) return true;
+  for (const std::string& line : errors) std::cerr << line << '\n';
+  return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Checks a knowledge base, or dumps what the dictionary browser shows of it."};
+  app.require_subcommand(1);
+
+  std::string checkFolder;
+  CLI::App* check = app.add_subcommand("check", "Check a knowledge-base folder and count what it holds");
+  check->add_option("DIR", checkFolder, "the knowledge-base folder")->required();
+
+  std::string dumpFolder;
+  int mode = 0;
+  CLI::App* dump = app.add_subcommand("dump", "Print the browser's whole model of a knowledge base");
+  dump->add_option("DIR", dumpFolder, "the knowledge-base folder")->required();
+  dump->add_option("--mode", mode, "0: the dictionary browser's description, 1: the type chooser's")
+      ->check(CLI::IsMember({0, 1}));
+
+  CLI11_PARSE(app, argc, argv);
+
+  if (check->parsed()) {
+    if (!open(checkFolder)) return 1;
+    const VYNKnowledgeBase::Counts counts = VYNKnowledgeBase::GetCounts();
+    std::cout << "ok: " << counts.packages << " packages, " << counts.types << " types, " << counts.signatures
+              << " signatures\n";
+    VYNKnowledgeBase::Close();
+    return 0;
+  }
+  if (!open(dumpFolder)) return 1;
+  DumpBrowserModel(mode, std::cout);
+  VYNKnowledgeBase::Close();
+  return 0;
+}
