@@ -109,13 +109,26 @@ namespace {
 
 VYNAdapterCreator findAdapter(const IID& iid, const VYNMetaObject* meta) {
   const auto& adapters = registry().adapters;
-  if (adapters.empty()) return nullptr;
+  if (adapters.empty() || meta == nullptr) return nullptr;
   const std::string key = iidKey(iid);
-  for (int depth = 0; meta != nullptr && depth < 64; ++depth) {
-    auto found = adapters.find({key, meta->Name()});
-    if (found != adapters.end()) return found->second;
-    const VYNMetaObject* parent = endsChain(meta->ParentName()) ? nullptr : VYNMetaObject::Find(meta->ParentName());
-    meta = parent != nullptr ? parent : meta->Base();
+  auto lookup = [&](const char* name) -> VYNAdapterCreator {
+    auto found = adapters.find({key, name});
+    return found == adapters.end() ? nullptr : found->second;
+  };
+  // The same graph as IsAKindOf, nearest kinds first: the class itself, its parent name
+  // (registered or not) and the parent's class kind, then the base meta object.
+  const VYNMetaObject* pending[64];
+  int count = 0;
+  pending[count++] = meta;
+  for (int visited = 0; visited < count; ++visited) {
+    const VYNMetaObject* current = pending[visited];
+    if (VYNAdapterCreator creator = lookup(current->Name())) return creator;
+    if (!endsChain(current->ParentName())) {
+      if (VYNAdapterCreator creator = lookup(current->ParentName())) return creator;
+      const VYNMetaObject* parent = VYNMetaObject::Find(current->ParentName());
+      if (parent != nullptr && count < 64) pending[count++] = parent;
+    }
+    if (current->Base() != nullptr && count < 64) pending[count++] = current->Base();
   }
   return nullptr;
 }

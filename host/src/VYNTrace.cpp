@@ -3,10 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 namespace {
-std::map<std::string, const VYNTrace*>& channels() {
-  static auto* instance = new std::map<std::string, const VYNTrace*>;
+// The live channels of each name, oldest first; the newest answers for the name, and when it
+// goes the one before it answers again.
+std::map<std::string, std::vector<const VYNTrace*>>& channels() {
+  static auto* instance = new std::map<std::string, std::vector<const VYNTrace*>>;
   return *instance;
 }
 }  // namespace
@@ -14,12 +17,15 @@ std::map<std::string, const VYNTrace*>& channels() {
 VYNTrace::VYNTrace(const char* name, const char* title, int level, const char* output, int bufferSize)
     : _name(name ? name : ""), _title(title ? title : ""), _level(level), _output(output ? output : "STDERR"),
       _bufferSize(bufferSize) {
-  channels()[_name] = this;
+  channels()[_name].push_back(this);
 }
 
 VYNTrace::~VYNTrace() {
   auto found = channels().find(_name);
-  if (found != channels().end() && found->second == this) channels().erase(found);
+  if (found == channels().end()) return;
+  std::vector<const VYNTrace*>& live = found->second;
+  std::erase(live, this);
+  if (live.empty()) channels().erase(found);
 }
 
 void VYNTrace::Write(int level, const std::string& line) const {
@@ -30,7 +36,7 @@ void VYNTrace::Write(int level, const std::string& line) const {
 
 const VYNTrace* VYNTrace::Find(const std::string& name) {
   auto found = channels().find(name);
-  return found == channels().end() ? nullptr : found->second;
+  return found == channels().end() || found->second.empty() ? nullptr : found->second.back();
 }
 
 const char* VYNGetEnv(const char* name) { return name ? std::getenv(name) : nullptr; }

@@ -6,58 +6,61 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 
+// Decodes UTF-8 by the well-formed sequences of the Unicode standard (table 3-7). Each
+// maximal subpart of an ill-formed sequence becomes one U+FFFD: a lead byte and the
+// continuation bytes that may follow it, cut short, are one replacement, and decoding goes on
+// at the byte that cut it short.
 std::u32string decodeUtf8(std::string_view text) {
   std::u32string out;
   out.reserve(text.size());
   std::size_t i = 0;
   while (i < text.size()) {
     const auto lead = static_cast<unsigned char>(text[i]);
+    if (lead < 0x80) {
+      out.push_back(lead);
+      ++i;
+      continue;
+    }
     int extra = 0;
     char32_t code = 0;
-    if (lead < 0x80) {
-      code = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
+    unsigned char low = 0x80, high = 0xBF;  // the range of the byte after the lead
+    if (lead >= 0xC2 && lead <= 0xDF) {
       extra = 1;
       code = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
       extra = 2;
       code = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
+      if (lead == 0xE0) low = 0xA0;   // no overlong forms
+      if (lead == 0xED) high = 0x9F;  // no surrogates
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
       extra = 3;
       code = lead & 0x07;
+      if (lead == 0xF0) low = 0x90;   // no overlong forms
+      if (lead == 0xF4) high = 0x8F;  // nothing past U+10FFFF
     } else {
-      out.push_back(kReplacement);
+      out.push_back(kReplacement);  // a continuation byte, C0, C1 or F5..FF
       ++i;
       continue;
     }
-    if (i + static_cast<std::size_t>(extra) >= text.size()) {  // truncated sequence
-      out.push_back(kReplacement);
-      ++i;
-      continue;
+    std::size_t next = i + 1;
+    int taken = 0;
+    for (; taken < extra && next < text.size(); ++taken, ++next) {
+      const auto byte = static_cast<unsigned char>(text[next]);
+      if (byte < low || byte > high) break;
+      code = (code << 6) | (byte & 0x3F);
+      low = 0x80;
+      high = 0xBF;
     }
-    bool valid = true;
-    for (int k = 1; k <= extra; ++k) {
-      const auto next = static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]);
-      if ((next & 0xC0) != 0x80) {
-        valid = false;
-        break;
-      }
-      code = (code << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not characters.
-    static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-    if (!valid || code < kMinimum[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-      out.push_back(kReplacement);
-      ++i;
-      continue;
-    }
-    out.push_back(code);
-    i += static_cast<std::size_t>(extra) + 1;
+    out.push_back(taken == extra ? code : kReplacement);
+    i = next;
   }
   return out;
 }
 
 void encodeUtf8(char32_t code, std::string& out) {
+  // A string made from code points may hold values that are no characters: surrogates and
+  // values past U+10FFFF have no UTF-8 form, so they go out as U+FFFD.
+  if (code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = kReplacement;
   if (code < 0x80) {
     out.push_back(static_cast<char>(code));
   } else if (code < 0x800) {
@@ -112,7 +115,8 @@ int VYNUnicodeString::SearchSubString(const VYNUnicodeString& text, int start, i
     return found == std::u32string::npos ? -1 : static_cast<int>(found);
   }
   if (mode == 2) {
-    const int last = GetLengthInChar() - 1 - start;
+    // In 64 bits: a start far from 0 must not overflow.
+    const long long last = static_cast<long long>(GetLengthInChar()) - 1 - start;
     if (last < 0) return -1;
     const auto found = _chars.rfind(text._chars, static_cast<std::size_t>(last));
     return found == std::u32string::npos ? -1 : static_cast<int>(found);

@@ -1,0 +1,7 @@
+#include "VYNLQBrowserDlgClosedNotification.h"
+
+VYN_IMPLEMENT_CLASS(VYNLQBrowserDlgClosedNotification, VYNNotification, "VYNNull")
+
+VYNLQBrowserDlgClosedNotification::VYNLQBrowserDlgClosedNotification() : VYNNotification(-1) {}
+
+VYNLQBrowserDlgClosedNotification::~VYNLQBrowserDlgClosedNotification() = default;

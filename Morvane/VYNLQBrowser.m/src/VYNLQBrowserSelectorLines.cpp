@@ -1,0 +1,48 @@
+#include "VYNLQBrowserSelectorLines.h"
+
+#include "VYNDialog.h"
+#include "VYNHashDicVYNLQBrowserCompositeType.h"
+#include "VYNLQBrowserCompositeType.h"
+
+void VYNLQBrowserSelectorLines::InsertSorted(VYNDlgSelectorList& ioList, const VYNUnicodeString& iLine) {
+  // The list is sorted, so the first greater line is found by halving.
+  int low = 0;
+  int high = ioList.GetLineCount();
+  VYNUnicodeString line;
+  while (low < high) {
+    const int middle = low + (high - low) / 2;
+    ioList.GetLine(line, middle);
+    if (iLine < line) {
+      high = middle;
+    } else {
+      low = middle + 1;
+    }
+  }
+  ioList.SetLine(iLine, low, 64);
+}
+
+VYNUnicodeString VYNLQBrowserSelectorLines::SelectedText(const VYNDlgSelectorList* iList) {
+  VYNUnicodeString text;
+  if (iList != nullptr) iList->GetSelect(&text, 1);
+  return text;
+}
+
+bool VYNLQBrowserSelectorLines::Holds(const VYNDlgSelectorList& iList, const VYNUnicodeString& iLine) {
+  VYNUnicodeString line;
+  for (int row = 0; row < iList.GetLineCount(); ++row) {
+    iList.GetLine(line, row);
+    if (line == iLine) return true;
+  }
+  return false;
+}
+
+std::vector<VYNLQBrowserSelectorLines::Entry> VYNLQBrowserSelectorLines::Entries(
+    const VYNHashDicVYNLQBrowserCompositeType* iTable) {
+  std::vector<Entry> entries;
+  if (iTable == nullptr) return entries;
+  entries.reserve(static_cast<std::size_t>(iTable->Size()));
+  VYNUnicodeString key;
+  for (VYNLQBrowserCompositeType* value = iTable->Next(nullptr, &key); value != nullptr; value = iTable->Next(&key, &key))
+    entries.emplace_back(key, VYNBaseUnknown_var(static_cast<VYNBaseUnknown*>(value)));
+  return entries;
+}

@@ -1,0 +1,239 @@
+#include "VYNKnowledgeBase.h"
+
+#include <system_error>
+#include <utility>
+
+#include "VYNKnowledgeObjects.h"
+#include "VYNMsgCatalog.h"
+
+namespace {
+
+// Not a smart pointer: a knowledge base left open at exit is not torn down during static
+// destruction, when the catalog and class registries may already be gone.
+VYNKnowledgeModel* currentModel = nullptr;
+
+template <class Object>
+void ReleaseAll(std::vector<Object*>& objects) {
+  for (Object* object : objects) object->Release();
+  objects.clear();
+}
+
+}  // namespace
+
+const VYNKnowledgeModel* VYNKnowledgeCurrentModel() { return currentModel; }
+
+// ---------------------------------------------------------------------------------------------
+// Model
+
+VYNKnowledgeModel::VYNKnowledgeModel(vynkb::KnowledgeBaseData loaded) : data(std::move(loaded)) {
+  BuildTypes();
+  LinkTypes();
+  ResolveChains();
+  BuildSignatures();
+
+  constants.reserve(data.constants.size());
+  for (const std::string& name : data.constants) constants.push_back(new VYNKnowledgeConstant(name));
+  magnitudes.reserve(data.magnitudes.size());
+  for (const vynkb::MagnitudeData& magnitude : data.magnitudes) magnitudes.push_back(new VYNKnowledgeMagnitude(magnitude));
+
+  std::shared_ptr<const std::unordered_set<std::string>> installed;
+  if (data.hasInstalled) {
+    installed = std::make_shared<const std::unordered_set<std::string>>(data.installed.begin(), data.installed.end());
+  }
+  index.reserve(data.index.size());
+  for (const vynkb::IndexElementData& element : data.index) {
+    VYNListValVYNString repositories;
+    for (const std::string& repository : element.repositories) repositories.Append(VYNString(repository));
+    index.emplace_back(element.kind, std::move(repositories), installed);
+  }
+
+  typeDictionary = new VYNKnowledgeTypeDictionary(this);
+  methodDictionary = new VYNKnowledgeMethodDictionary(this);
+  equationDictionary = new VYNKnowledgeEquationDictionary(this);
+}
+
+VYNKnowledgeModel::~VYNKnowledgeModel() {
+  // Every plain pointer between objects is cut before any reference is dropped: an object that
+  // a caller still holds must not reach one that is gone.
+  for (VYNKnowledgeType* type : types) type->Detach();
+  for (VYNKnowledgeSignature* signature : signatures) signature->Detach();
+  typeDictionary->Detach();
+  methodDictionary->Detach();
+  equationDictionary->Detach();
+
+  typeDictionary->Release();
+  methodDictionary->Release();
+  equationDictionary->Release();
+  ReleaseAll(magnitudes);
+  ReleaseAll(constants);
+  ReleaseAll(signatures);
+  ReleaseAll(types);
+}
+
+const VYNKnowledgeType* VYNKnowledgeModel::FindType(const VYNUnicodeString& name) const {
+  const auto found = typesByName.find(name);
+  return found == typesByName.end() ? nullptr : found->second;
+}
+
+const VYNKnowledgePackage* VYNKnowledgeModel::FindPackage(const VYNUnicodeString& name) const {
+  const auto found = packagesByName.find(name);
+  return found == packagesByName.end() ? nullptr : &packages[found->second];
+}
+
+void VYNKnowledgeModel::BuildTypes() {
+  std::size_t declared = 0;
+  for (const vynkb::PackageData& package : data.packages) declared += package.types.size();
+  const auto& standardNames = vynkb::StandardTypeNames();
+  types.reserve(standardNames.size() + declared);
+  typesByName.reserve(standardNames.size() + declared);
+
+  auto add = [this](const std::string& name, const VYNUnicodeString& package, bool instantiable) {
+    auto* type = new VYNKnowledgeType(name, package, instantiable, static_cast<int>(types.size()));
+    types.push_back(type);
+    typesByName.emplace(type->Name(), type);
+    return type;
+  };
+
+  for (const std::string& name : standardNames) add(name, VYNUnicodeString(), false);
+
+  packages.reserve(data.packages.size());
+  packagesByName.reserve(data.packages.size());
+  for (const vynkb::PackageData& packageData : data.packages) {
+    VYNKnowledgePackage& package = packages.emplace_back();
+    package.name = VYNUnicodeString(packageData.name);
+    packagesByName.emplace(package.name, packages.size() - 1);
+    package.types.reserve(packageData.types.size());
+    for (const vynkb::TypeData& typeData : packageData.types) {
+      package.types.push_back(add(typeData.name, package.name, typeData.instantiable));
+    }
+  }
+}
+
+// The loader has checked every name, so a lookup that fails here would be a loader fault; it
+// is answered as "no type" rather than trusted blindly.
+void VYNKnowledgeModel::LinkTypes() {
+  auto lookup = [this](const std::string& name) {
+    const auto found = typesByName.find(VYNUnicodeString(name));
+    return found == typesByName.end() ? nullptr : found->second;
+  };
+  for (std::size_t p = 0; p < data.packages.size(); ++p) {
+    const vynkb::PackageData& packageData = data.packages[p];
+    for (std::size_t t = 0; t < packageData.types.size(); ++t) {
+      const vynkb::TypeData& typeData = packageData.types[t];
+      VYNKnowledgeType* type = packages[p].types[t];
+      if (typeData.hasSuper) type->SetSuper(lookup(typeData.super));
+      for (const vynkb::AttributeData& attribute : typeData.attributes) {
+        VYNKnowledgeType* attributeType = lookup(attribute.type);
+        if (attributeType == nullptr) continue;
+        type->AddAttribute({VYNUnicodeString(attribute.name), attributeType, attribute.visible, attribute.writable});
+      }
+    }
+  }
+}
+
+// Works out, for every type at once, how many distinct types its super-type chain holds and
+// whether it reaches Feature. Each chain is followed once, without recursion, so deep chains
+// and loops cost linear time.
+void VYNKnowledgeModel::ResolveChains() {
+  const std::size_t count = types.size();
+  const int feature = FindType(VYNUnicodeString("Feature"))->Ordinal();
+  std::vector<int> length(count, 0);
+  std::vector<char> featureKind(count, 0);
+  std::vector<int> pathPosition(count, -1);
+  std::vector<int> path;
+
+  for (std::size_t start = 0; start < count; ++start) {
+    if (length[start] != 0) continue;
+    path.clear();
+    int node = static_cast<int>(start);
+    while (node >= 0 && length[node] == 0 && pathPosition[node] < 0) {
+      pathPosition[node] = static_cast<int>(path.size());
+      path.push_back(node);
+      node = types[node]->Super() != nullptr ? types[node]->Super()->Ordinal() : -1;
+    }
+
+    std::size_t open = path.size();  // path[0, open) still needs its answer
+    int nextLength = 0;
+    bool nextFeature = false;
+    if (node >= 0 && length[node] == 0) {
+      // Back on the current path: the loop's members see exactly the loop. Feature has no
+      // super-type, so no loop holds it.
+      const auto loopStart = static_cast<std::size_t>(pathPosition[node]);
+      const int loopLength = static_cast<int>(path.size() - loopStart);
+      for (std::size_t k = loopStart; k < path.size(); ++k) length[path[k]] = loopLength;
+      open = loopStart;
+      nextLength = loopLength;
+    } else if (node >= 0) {
+      nextLength = length[node];
+      nextFeature = featureKind[node] != 0;
+    }
+    for (std::size_t k = open; k-- > 0;) {
+      const int current = path[k];
+      length[current] = ++nextLength;
+      nextFeature = nextFeature || current == feature;
+      featureKind[current] = nextFeature ? 1 : 0;
+    }
+  }
+
+  for (std::size_t i = 0; i < count; ++i) types[i]->SetChain(length[i], featureKind[i] != 0);
+}
+
+void VYNKnowledgeModel::BuildSignatures() {
+  std::size_t total = 0;
+  for (const vynkb::PackageData& package : data.packages) total += package.signatures.size();
+  signatures.reserve(total);
+  for (std::size_t p = 0; p < data.packages.size(); ++p) {
+    for (const vynkb::SignatureData& signatureData : data.packages[p].signatures) {
+      std::vector<VYNKnowledgeType*> arguments;
+      arguments.reserve(signatureData.arguments.size());
+      for (const std::string& argument : signatureData.arguments) {
+        const auto found = typesByName.find(VYNUnicodeString(argument));
+        arguments.push_back(found == typesByName.end() ? nullptr : found->second);
+      }
+      auto* signature = new VYNKnowledgeSignature(signatureData, std::move(arguments));
+      signatures.push_back(signature);
+      packages[p].signatures.push_back(signature);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening and closing
+
+bool VYNKnowledgeBase::Open(const std::filesystem::path& folder, std::vector<std::string>& errors) {
+  errors.clear();
+  if (currentModel != nullptr) {
+    errors.emplace_back("a knowledge base is already open");
+    return false;
+  }
+  vynkb::KnowledgeBaseData data;
+  if (!vynkb::LoadKnowledgeBaseData(folder, data, errors)) return false;
+
+  auto* model = new VYNKnowledgeModel(std::move(data));
+  // An absolute root keeps the catalogs reachable if the working folder changes while open.
+  std::error_code ignored;
+  std::filesystem::path root = std::filesystem::absolute(folder, ignored);
+  if (root.empty()) root = folder;
+  model->catalogRoot = root;
+  VYNCatalogRoots::Prepend(root);
+  currentModel = model;
+  return true;
+}
+
+void VYNKnowledgeBase::Close() {
+  if (currentModel == nullptr) return;
+  VYNKnowledgeModel* model = std::exchange(currentModel, nullptr);
+  VYNCatalogRoots::Remove(model->catalogRoot);
+  delete model;
+}
+
+bool VYNKnowledgeBase::IsOpen() { return currentModel != nullptr; }
+
+const vynkb::KnowledgeBaseData* VYNKnowledgeBase::Data() { return currentModel ? &currentModel->data : nullptr; }
+
+VYNKnowledgeBase::Counts VYNKnowledgeBase::GetCounts() {
+  if (currentModel == nullptr) return {};
+  const auto standard = vynkb::StandardTypeNames().size();
+  return {static_cast<int>(currentModel->packages.size()), static_cast<int>(currentModel->types.size() - standard),
+          static_cast<int>(currentModel->signatures.size())};
+}

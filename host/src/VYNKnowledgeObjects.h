@@ -1,0 +1,216 @@
+#ifndef VYNKnowledgeObjects_H
+#define VYNKnowledgeObjects_H
+
+// Host objects of the open knowledge base. Private to the host library.
+//
+// The model owns one reference on every object it makes. Objects point at each other with
+// plain pointers, never with references, so that no cycle of references keeps them alive;
+// before the model drops its references it cuts those pointers (Detach), because callers may
+// keep single objects alive after the knowledge base is closed.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "VYNIType.h"
+#include "VYNITypeDictionary.h"
+#include "VYNKnowledgeBaseData.h"
+#include "VYNPymEquationContext.h"
+#include "VYNPymMethodDictionary.h"
+
+struct VYNKnowledgeModel;
+
+class VYNKnowledgeType final : public VYNIType {
+  VYN_DECLARE_CLASS
+  VYN_DECLARE_INTERFACE_MAP
+ public:
+  struct Attribute {
+    VYNUnicodeString name;
+    VYNKnowledgeType* type;
+    bool visible;
+    bool writable;
+  };
+
+  VYNKnowledgeType(VYNUnicodeString name, VYNUnicodeString package, bool instantiable, int ordinal);
+
+  HRESULT GetName(VYNUnicodeString& oName) const override;
+  bool IsaKindOf(const VYNIType_var& type) const override;
+  VYNIType* GetSuperType() const override;
+  VYNUnicodeString GetPackageName() const override;
+
+  HRESULT ListAttributes(VYNListValVYNAttributeInfos& list) const;
+
+  const VYNUnicodeString& Name() const { return _name; }
+  bool IsInstantiable() const { return _instantiable; }
+  bool IsFeatureKind() const { return _featureKind; }
+  /// Position among all types of the model, standard ones first.
+  int Ordinal() const { return _ordinal; }
+  VYNKnowledgeType* Super() const { return _super; }
+
+  void SetSuper(VYNKnowledgeType* super) { _super = super; }
+  /// `chainLength` counts the distinct types on the super-type chain, this one included.
+  void SetChain(int chainLength, bool featureKind) {
+    _chainLength = chainLength;
+    _featureKind = featureKind;
+  }
+  void AddAttribute(Attribute attribute) { _attributes.push_back(std::move(attribute)); }
+  void Detach();
+
+ private:
+  ~VYNKnowledgeType() override = default;
+
+  VYNUnicodeString _name;
+  VYNUnicodeString _package;
+  VYNKnowledgeType* _super = nullptr;
+  std::vector<Attribute> _attributes;
+  int _ordinal;
+  int _chainLength = 1;
+  bool _instantiable;
+  bool _featureKind = false;
+};
+
+class VYNKnowledgeSignature final : public VYNIPymSignature {
+  VYN_DECLARE_CLASS
+ public:
+  VYNKnowledgeSignature(const vynkb::SignatureData& data, std::vector<VYNKnowledgeType*> arguments);
+
+  VYNUnicodeString Name() const override { return _name; }
+  VYNUnicodeString Text() const override { return _text; }
+  int Kind() const override { return _kind; }
+  int ArgumentCount() const override { return static_cast<int>(_arguments.size()); }
+  HRESULT Arguments(VYNListValVYNBaseUnknown_var& out) const override;
+  VYNPym::Boolean Availability() const override { return VYNPym::Boolean(_available ? 1 : 0); }
+  unsigned char Flags() const override { return _flags; }
+
+  void Detach();
+
+ private:
+  ~VYNKnowledgeSignature() override = default;
+
+  VYNUnicodeString _name;
+  VYNUnicodeString _text;
+  std::vector<VYNKnowledgeType*> _arguments;
+  int _kind;
+  unsigned char _flags;
+  bool _available;
+};
+
+class VYNKnowledgeConstant final : public VYNIPymParm {
+  VYN_DECLARE_CLASS
+ public:
+  explicit VYNKnowledgeConstant(VYNUnicodeString name) : _name(std::move(name)) {}
+  VYNUnicodeString Name() const override { return _name; }
+
+ private:
+  ~VYNKnowledgeConstant() override = default;
+  VYNUnicodeString _name;
+};
+
+class VYNKnowledgeMagnitude final : public VYNIPymMagnitude {
+  VYN_DECLARE_CLASS
+ public:
+  explicit VYNKnowledgeMagnitude(const vynkb::MagnitudeData& data);
+  VYNUnicodeString Name() const override { return _name; }
+  HRESULT Units(VYNListValVYNBaseUnknown_var& out) override;
+
+ private:
+  ~VYNKnowledgeMagnitude() override = default;
+  VYNUnicodeString _name;
+  // Units are leaves: the magnitude keeps them alive for as long as it lives.
+  std::vector<VYNBaseUnknown_var> _units;
+};
+
+class VYNKnowledgeTypeDictionary final : public VYNITypeDictionary {
+  VYN_DECLARE_CLASS
+  VYN_DECLARE_INTERFACE_MAP
+ public:
+  explicit VYNKnowledgeTypeDictionary(const VYNKnowledgeModel* model) : _model(model) {}
+
+  HRESULT ListPackages(VYNListValVYNUnicodeString& names) override;
+  HRESULT ListTypes(const VYNUnicodeString& package, VYNListValVYNIType_var& types, int flags) override;
+  HRESULT PreparePackage(const VYNUnicodeString& package) override;
+  HRESULT FindType(const VYNUnicodeString& name, VYNIType_var& type) override;
+  HRESULT FindTypeInPackage(const VYNUnicodeString& name, const VYNUnicodeString& package, VYNIType_var& type,
+                            bool unused) override;
+  HRESULT ListMethods(const VYNUnicodeString& package, VYNListValVYNBaseUnknown_var& signatures) override;
+
+  HRESULT VisitIndex(VYNPymDictionaryIndexVisitor& visitor);
+  HRESULT ListBrowsableTypes(const VYNUnicodeString& package, VYNListValVYNIType_var& types, bool instantiableOnly);
+
+  void Detach() { _model = nullptr; }
+
+ private:
+  ~VYNKnowledgeTypeDictionary() override = default;
+  const VYNKnowledgeModel* _model;
+};
+
+class VYNKnowledgeMethodDictionary final : public VYNPymMethodDictionary {
+  VYN_DECLARE_CLASS
+ public:
+  explicit VYNKnowledgeMethodDictionary(const VYNKnowledgeModel* model) : _model(model) {}
+  HRESULT Methods(VYNListValVYNBaseUnknown_var& out) override;
+  HRESULT Constants(VYNListValVYNBaseUnknown_var& out) override;
+  void Detach() { _model = nullptr; }
+
+ private:
+  ~VYNKnowledgeMethodDictionary() override = default;
+  const VYNKnowledgeModel* _model;
+};
+
+class VYNKnowledgeEquationDictionary final : public VYNPymEquationDictionary {
+  VYN_DECLARE_CLASS
+ public:
+  explicit VYNKnowledgeEquationDictionary(const VYNKnowledgeModel* model) : _model(model) {}
+  HRESULT Magnitudes(VYNListValVYNBaseUnknown_var& out) override;
+  void Detach() { _model = nullptr; }
+
+ private:
+  ~VYNKnowledgeEquationDictionary() override = default;
+  const VYNKnowledgeModel* _model;
+};
+
+struct VYNKnowledgePackage {
+  VYNUnicodeString name;
+  std::vector<VYNKnowledgeType*> types;
+  std::vector<VYNKnowledgeSignature*> signatures;
+};
+
+/// Everything the open knowledge base made, built from what the loader read.
+struct VYNKnowledgeModel {
+  explicit VYNKnowledgeModel(vynkb::KnowledgeBaseData data);
+  ~VYNKnowledgeModel();
+  VYNKnowledgeModel(const VYNKnowledgeModel&) = delete;
+  VYNKnowledgeModel& operator=(const VYNKnowledgeModel&) = delete;
+
+  const VYNKnowledgeType* FindType(const VYNUnicodeString& name) const;
+  const VYNKnowledgePackage* FindPackage(const VYNUnicodeString& name) const;
+
+  vynkb::KnowledgeBaseData data;
+  /// The standard types in the order of `vynkb::StandardTypeNames`, then the declared ones.
+  std::vector<VYNKnowledgeType*> types;
+  std::unordered_map<VYNUnicodeString, VYNKnowledgeType*> typesByName;
+  std::vector<VYNKnowledgePackage> packages;
+  std::unordered_map<VYNUnicodeString, std::size_t> packagesByName;
+  std::vector<VYNKnowledgeSignature*> signatures;
+  std::vector<VYNKnowledgeConstant*> constants;
+  std::vector<VYNKnowledgeMagnitude*> magnitudes;
+  std::vector<VYNPymDictionaryIndexElement> index;
+  VYNKnowledgeTypeDictionary* typeDictionary = nullptr;
+  VYNKnowledgeMethodDictionary* methodDictionary = nullptr;
+  VYNKnowledgeEquationDictionary* equationDictionary = nullptr;
+  std::filesystem::path catalogRoot;
+
+ private:
+  void BuildTypes();
+  void LinkTypes();
+  void ResolveChains();
+  void BuildSignatures();
+};
+
+/// The model of the open knowledge base, or null.
+const VYNKnowledgeModel* VYNKnowledgeCurrentModel();
+
+#endif

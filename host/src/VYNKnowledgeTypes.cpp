@@ -1,0 +1,226 @@
+#include <utility>
+
+#include "VYNKnowledgeObjects.h"
+
+namespace {
+
+class VYNKnowledgeTypeAttributes final : public VYNAdapter<VYNIAttributesDescription> {
+ public:
+  explicit VYNKnowledgeTypeAttributes(VYNKnowledgeType* type) : VYNAdapter(type), _type(type) {}
+  HRESULT ListAttributes(VYNListValVYNAttributeInfos& list, int) override { return _type->ListAttributes(list); }
+
+ private:
+  VYNKnowledgeType* _type;
+};
+
+class VYNKnowledgeTypeInstanciation final : public VYNAdapter<VYNIInstanciation> {
+ public:
+  explicit VYNKnowledgeTypeInstanciation(VYNKnowledgeType* type) : VYNAdapter(type) {}
+  int IsInstanciable() const override { return 1; }
+};
+
+class VYNKnowledgeDictionaryIndex final : public VYNAdapter<VYNITypeDictionaryInternal> {
+ public:
+  explicit VYNKnowledgeDictionaryIndex(VYNKnowledgeTypeDictionary* dictionary)
+      : VYNAdapter(dictionary), _dictionary(dictionary) {}
+  HRESULT VisitIndex(VYNPymDictionaryIndexVisitor& visitor) override { return _dictionary->VisitIndex(visitor); }
+
+ private:
+  VYNKnowledgeTypeDictionary* _dictionary;
+};
+
+class VYNKnowledgeDictionaryBrowse final : public VYNAdapter<VYNIBrowseTypeDictionary> {
+ public:
+  explicit VYNKnowledgeDictionaryBrowse(VYNKnowledgeTypeDictionary* dictionary)
+      : VYNAdapter(dictionary), _dictionary(dictionary) {}
+  HRESULT ListBrowsableTypes(const VYNUnicodeString& package, VYNListValVYNIType_var& types,
+                             bool instantiableOnly) override {
+    return _dictionary->ListBrowsableTypes(package, types, instantiableOnly);
+  }
+
+ private:
+  VYNKnowledgeTypeDictionary* _dictionary;
+};
+
+VYNIType_var Handle(const VYNKnowledgeType* type) {
+  return VYNIType_var(const_cast<VYNKnowledgeType*>(type));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Types
+
+VYN_IMPLEMENT_CLASS_IN(VYNKnowledgeType, VYNIType, "VYNNull", "Host")
+
+VYNKnowledgeType::VYNKnowledgeType(VYNUnicodeString name, VYNUnicodeString package, bool instantiable, int ordinal)
+    : _name(std::move(name)), _package(std::move(package)), _ordinal(ordinal), _instantiable(instantiable) {}
+
+// Written out rather than with the table macros: which tear-offs a type offers depends on the
+// type, not only on its class.
+HRESULT VYNKnowledgeType::QueryInterface(const IID& iid, void** out) {
+  if (out == nullptr) return E_INVALIDARG;
+  *out = nullptr;
+  if (iid == VYNIType::ClassId()) {
+    AddRef();
+    *out = static_cast<VYNIType*>(this);
+    return S_OK;
+  }
+  if (iid == VYNIAttributesDescription::ClassId()) {
+    if (!_featureKind) return E_NOINTERFACE;
+    *out = static_cast<VYNIAttributesDescription*>(new VYNKnowledgeTypeAttributes(this));
+    return S_OK;
+  }
+  if (iid == VYNIInstanciation::ClassId()) {
+    if (!_instantiable) return E_NOINTERFACE;
+    *out = static_cast<VYNIInstanciation*>(new VYNKnowledgeTypeInstanciation(this));
+    return S_OK;
+  }
+  return VYNIType::QueryInterface(iid, out);
+}
+
+HRESULT VYNKnowledgeType::GetName(VYNUnicodeString& oName) const {
+  oName = _name;
+  return S_OK;
+}
+
+bool VYNKnowledgeType::IsaKindOf(const VYNIType_var& type) const {
+  VYNIType* other = type.Get();
+  if (other == nullptr) return false;
+  const VYNBaseUnknown* target = other->GetImpl(0);
+  // The chain length is fixed when the knowledge base opens, so a loop is walked once round.
+  const VYNKnowledgeType* node = this;
+  for (int step = 0; node != nullptr && step < _chainLength; ++step, node = node->_super) {
+    if (static_cast<const VYNBaseUnknown*>(node) == target) return true;
+  }
+  return false;
+}
+
+VYNIType* VYNKnowledgeType::GetSuperType() const {
+  if (_super == nullptr) return nullptr;
+  _super->AddRef();
+  return _super;
+}
+
+VYNUnicodeString VYNKnowledgeType::GetPackageName() const { return _package; }
+
+HRESULT VYNKnowledgeType::ListAttributes(VYNListValVYNAttributeInfos& list) const {
+  for (const Attribute& attribute : _attributes) {
+    list.Append(VYNAttributeInfos(attribute.name, Handle(attribute.type), attribute.visible, attribute.writable));
+  }
+  return S_OK;
+}
+
+void VYNKnowledgeType::Detach() {
+  _super = nullptr;
+  _chainLength = 1;
+  _attributes.clear();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Type dictionary
+
+VYN_IMPLEMENT_CLASS_IN(VYNKnowledgeTypeDictionary, VYNITypeDictionary, "VYNNull", "Host")
+
+VYN_INTERFACE_MAP_BEGIN(VYNKnowledgeTypeDictionary)
+VYN_INTERFACE_ENTRY(VYNITypeDictionary)
+VYN_INTERFACE_TEAROFF(VYNITypeDictionaryInternal, VYNKnowledgeDictionaryIndex)
+VYN_INTERFACE_TEAROFF(VYNIBrowseTypeDictionary, VYNKnowledgeDictionaryBrowse)
+VYN_INTERFACE_MAP_END(VYNITypeDictionary)
+
+HRESULT VYNKnowledgeTypeDictionary::ListPackages(VYNListValVYNUnicodeString& names) {
+  if (_model == nullptr) return E_FAIL;
+  for (const VYNKnowledgePackage& package : _model->packages) names.Append(package.name);
+  return S_OK;
+}
+
+HRESULT VYNKnowledgeTypeDictionary::ListTypes(const VYNUnicodeString& package, VYNListValVYNIType_var& types, int) {
+  return ListBrowsableTypes(package, types, false);
+}
+
+HRESULT VYNKnowledgeTypeDictionary::PreparePackage(const VYNUnicodeString& package) {
+  if (_model == nullptr || _model->FindPackage(package) == nullptr) return E_FAIL;
+  return S_OK;
+}
+
+HRESULT VYNKnowledgeTypeDictionary::FindType(const VYNUnicodeString& name, VYNIType_var& type) {
+  type = VYNIType_var();
+  if (_model == nullptr) return E_FAIL;
+  const VYNKnowledgeType* found = _model->FindType(name);
+  if (found == nullptr) return E_FAIL;
+  type = Handle(found);
+  return S_OK;
+}
+
+HRESULT VYNKnowledgeTypeDictionary::FindTypeInPackage(const VYNUnicodeString& name, const VYNUnicodeString& package,
+                                                      VYNIType_var& type, bool) {
+  type = VYNIType_var();
+  if (_model == nullptr) return E_FAIL;
+  const VYNKnowledgeType* found = _model->FindType(name);
+  // Package names are never empty, so a standard type (package "") matches no package.
+  if (found == nullptr || package.IsEmpty() || !(found->GetPackageName() == package)) return E_FAIL;
+  type = Handle(found);
+  return S_OK;
+}
+
+HRESULT VYNKnowledgeTypeDictionary::ListMethods(const VYNUnicodeString& package,
+                                                VYNListValVYNBaseUnknown_var& signatures) {
+  if (_model == nullptr) return E_FAIL;
+  const VYNKnowledgePackage* found = _model->FindPackage(package);
+  if (found == nullptr) return S_OK;
+  for (VYNKnowledgeSignature* signature : found->signatures) signatures.Append(VYNBaseUnknown_var(signature));
+  return S_OK;
+}
+
+HRESULT VYNKnowledgeTypeDictionary::VisitIndex(VYNPymDictionaryIndexVisitor& visitor) {
+  if (_model == nullptr) return E_FAIL;
+  for (const VYNPymDictionaryIndexElement& element : _model->index) {
+    if (visitor.isEndOfVisit()) break;
+    if (visitor.acceptKind(element.getKind())) visitor.visit(element);
+  }
+  return S_OK;
+}
+
+HRESULT VYNKnowledgeTypeDictionary::ListBrowsableTypes(const VYNUnicodeString& package, VYNListValVYNIType_var& types,
+                                                       bool instantiableOnly) {
+  if (_model == nullptr) return E_FAIL;
+  const VYNKnowledgePackage* found = _model->FindPackage(package);
+  if (found == nullptr) return S_OK;
+  for (const VYNKnowledgeType* type : found->types) {
+    if (instantiableOnly && !type->IsInstantiable()) continue;
+    types.Append(Handle(type));
+  }
+  return S_OK;
+}
+
+VYNITypeDictionary_var VYNGlobalFunctions::GetTypeDictionary() {
+  const VYNKnowledgeModel* model = VYNKnowledgeCurrentModel();
+  if (model == nullptr) return VYNITypeDictionary_var();
+  return VYNITypeDictionary_var(model->typeDictionary);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Standard types
+
+namespace {
+
+// Positions in vynkb::StandardTypeNames, which the model keeps at the front of its types.
+enum StandardType { kReal, kInteger, kString, kBoolean, kLength, kAngle, kEnum, kDimension, kFeature };
+
+VYNIType_var Standard(StandardType which) {
+  const VYNKnowledgeModel* model = VYNKnowledgeCurrentModel();
+  if (model == nullptr) return VYNIType_var();
+  return Handle(model->types[static_cast<std::size_t>(which)]);
+}
+
+}  // namespace
+
+VYNIType_var VYNParmDictionary::RealType() { return Standard(kReal); }
+VYNIType_var VYNParmDictionary::IntegerType() { return Standard(kInteger); }
+VYNIType_var VYNParmDictionary::StringType() { return Standard(kString); }
+VYNIType_var VYNParmDictionary::BooleanType() { return Standard(kBoolean); }
+VYNIType_var VYNParmDictionary::LengthType() { return Standard(kLength); }
+VYNIType_var VYNParmDictionary::AngleType() { return Standard(kAngle); }
+VYNIType_var VYNParmDictionary::EnumType() { return Standard(kEnum); }
+VYNIType_var VYNParmDictionary::DimensionType() { return Standard(kDimension); }
+VYNIType_var VYNParmDictionary::FeatureType() { return Standard(kFeature); }
