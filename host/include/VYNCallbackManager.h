@@ -43,9 +43,8 @@ class VYNEventSubscriber : public VYNBaseUnknown {
   VYN_DECLARE_CLASS
  public:
   /// `event` and `publisher` as dispatched, `clientData` as registered, `id` the callback's own.
-  using VYNEventCallback =
-      std::function<void(const char* event, void* publisher, VYNNotification* notification, void* clientData,
-                         VYNCallbackId id)>;
+  using VYNEventCallback = std::function<void(const char* event, void* publisher, VYNNotification* notification,
+                                              void* clientData, VYNCallbackId id)>;
 
   VYNEventSubscriber();
   VYNEventSubscriber(const VYNEventSubscriber&) = delete;
@@ -67,12 +66,10 @@ class VYNEventSubscriber : public VYNBaseUnknown {
                             void* clientData = nullptr) {
     if (method == nullptr) return 0;
     C* self = static_cast<C*>(this);
-    return AddCallback(
-        publisher, event,
-        VYNEventCallback([self, method](const char* e, void* p, VYNNotification* n, void* d, VYNCallbackId id) {
-          (self->*method)(e, p, n, d, id);
-        }),
-        clientData);
+    return AddCallback(publisher, event,
+                       VYNEventCallback([self, method](const char* e, void* p, VYNNotification* n, void* d,
+                                                       VYNCallbackId id) { (self->*method)(e, p, n, d, id); }),
+                       clientData);
   }
 
   /// Removes this subscriber's callbacks on `publisher` for `event`; a null event removes

@@ -39,8 +39,8 @@ class VYNCommand : public VYNEventSubscriber {
   /// Registers on this command a callback for notifications sent by `source` (null: any
   /// sender) that are of the class kind of `notification` (null: any notification). The
   /// class is read at registration; the object itself is not kept.
-  VYNCallbackId AddAnalyseNotificationCB(VYNCommand* source, VYNNotification* notification,
-                                         VYNCommandCallback callback, void* data);
+  VYNCallbackId AddAnalyseNotificationCB(VYNCommand* source, VYNNotification* notification, VYNCommandCallback callback,
+                                         void* data);
   /// The same with the notification's class name (null or "": any notification).
   VYNCallbackId AddAnalyseNotificationCB(VYNCommand* source, const char* notificationClassName,
                                          VYNCommandCallback callback, void* data);

@@ -25,10 +25,10 @@ constexpr int VYNDlgListInsert = 64;
 
 // Notifications of the controls: one class kind each, with VYNNotification as base.
 #define VYN_DECLARE_DIALOG_NOTIFICATION(Name) \
-  class Name : public VYNNotification {      \
-    VYN_DECLARE_CLASS                        \
-   protected:                                \
-    ~Name() override = default;              \
+  class Name : public VYNNotification {       \
+    VYN_DECLARE_CLASS                         \
+   protected:                                 \
+    ~Name() override = default;               \
   };
 VYN_DECLARE_DIALOG_NOTIFICATION(VYNPushBActivateNotification)
 VYN_DECLARE_DIALOG_NOTIFICATION(VYNChkBModifyNotification)

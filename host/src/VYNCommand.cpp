@@ -79,15 +79,16 @@ VYNCommand::~VYNCommand() {
 
 VYNCallbackId VYNCommand::AddAnalyseNotificationCB(VYNCommand* source, VYNNotification* notification,
                                                    VYNCommandCallback callback, void* data) {
-  return AddAnalyseNotificationCB(source, notification != nullptr ? notification->IsA() : nullptr,
-                                  std::move(callback), data);
+  return AddAnalyseNotificationCB(source, notification != nullptr ? notification->IsA() : nullptr, std::move(callback),
+                                  data);
 }
 
 VYNCallbackId VYNCommand::AddAnalyseNotificationCB(VYNCommand* source, const char* notificationClassName,
                                                    VYNCommandCallback callback, void* data) {
   if (!callback) return 0;
   const VYNCallbackId id = VYNCallbackManager::NewCallbackId();
-  _analyses.push_back(Analyse{id, source, notificationClassName ? notificationClassName : "", std::move(callback), data});
+  _analyses.push_back(
+      Analyse{id, source, notificationClassName ? notificationClassName : "", std::move(callback), data});
   VYNCommandRegistry::Get().liveAnalyses.insert(id);
   return id;
 }

@@ -166,7 +166,8 @@ bool pickRow(VYNDlgSelectorList* list, int row, bool activate) {
   if (!usable(list) || row < 0 || row >= list->GetLineCount()) return false;
   VYNCallbackScope scope;
   list->SetSelect(&row, 1, 1);
-  if (activate && VYNCommand::IsAlive(list)) list->SendNotification(list->GetFather(), list->GetListActivateNotification());
+  if (activate && VYNCommand::IsAlive(list))
+    list->SendNotification(list->GetFather(), list->GetListActivateNotification());
   return true;
 }
 

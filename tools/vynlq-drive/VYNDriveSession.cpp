@@ -1,0 +1,371 @@
+#include "VYNDriveSession.h"
+
+#include <charconv>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+#include "VYNApplicationFrame.h"
+#include "VYNCallbackManager.h"
+#include "VYNCommandSelector.h"
+#include "VYNDialog.h"
+#include "VYNDialogToolkit.h"
+#include "VYNFormulaDialog.h"
+#include "VYNLQEditorDlg.h"
+
+namespace {
+
+// What a failing line says; caught per line.
+struct LineError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string unescape(const std::string& text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    switch (text[i + 1]) {
+      case 's':
+        out += ' ';
+        break;
+      case 't':
+        out += '\t';
+        break;
+      case 'n':
+        out += '\n';
+        break;
+      case '\\':
+        out += '\\';
+        break;
+      default:
+        out += text[i];
+        continue;
+    }
+    ++i;
+  }
+  return out;
+}
+
+std::string escape(const VYNUnicodeString& text) {
+  std::string out;
+  for (char c : text.ConvertToChar()) {
+    if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\\') {
+      out += "\\\\";
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The words of a line and, for each, where the rest of the line starts after it.
+struct Words {
+  std::vector<std::string> words;
+  std::vector<std::size_t> restAfter;
+  std::string line;
+
+  explicit Words(const std::string& text) : line(text) {
+    std::size_t start = 0;
+    while (start <= line.size()) {
+      std::size_t blank = line.find(' ', start);
+      if (blank == std::string::npos) blank = line.size();
+      words.push_back(line.substr(start, blank - start));
+      restAfter.push_back(blank + 1);
+      start = blank + 1;
+    }
+  }
+  std::size_t Count() const { return words.size(); }
+  /// The rest of the line after `count` words, as a text argument.
+  std::string Rest(std::size_t count) const {
+    if (count == 0) return unescape(line);
+    if (count > restAfter.size() || restAfter[count - 1] > line.size()) return "";
+    return unescape(line.substr(restAfter[count - 1]));
+  }
+};
+
+int number(const std::string& word) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+  if (error != std::errc() || end != word.data() + word.size()) throw LineError("not a number: \"" + word + "\"");
+  return value;
+}
+
+}  // namespace
+
+struct VYNDriveSession::Impl {
+  std::ostream& out;
+  std::ostream& err;
+  VYNFormulaDialog* formula = nullptr;
+
+  Impl(std::ostream& o, std::ostream& e) : out(o), err(e) {
+    formula = new VYNFormulaDialog(VYNApplicationFrame::GetFrame()->GetMainWindow());
+  }
+
+  ~Impl() {
+    // Everything the session opened hangs under the main window.
+    VYNApplicationFrame::DestroyFrame();
+  }
+
+  VYNLQEditorDlg* editor() const { return formula->Editor(); }
+
+  // The open windows by the names scripts use, in the order "windows" prints them.
+  std::vector<std::pair<std::string, VYNDlgWindow*>> windows() const {
+    std::vector<std::pair<std::string, VYNDlgWindow*>> named{{"formula", formula}};
+    const std::pair<const char*, const char*> kinds[] = {
+        {"browser", "VYNLQBrowserDlg"}, {"wizard", "VYNLqeTypeWizard"}, {"typedlg", "VYNLQBrowserTypeDlg"}};
+    const std::vector<VYNDlgWindow*> open = VYNDialogToolkit::OpenWindows();
+    for (const auto& [name, dialogName] : kinds) {
+      for (VYNDlgWindow* window : open) {
+        if (window->GetName() == dialogName) {
+          named.emplace_back(name, window);
+          break;
+        }
+      }
+    }
+    return named;
+  }
+
+  VYNDlgWindow* findWindow(const std::string& name) const {
+    for (const auto& [windowName, window] : windows())
+      if (windowName == name) return window;
+    return nullptr;
+  }
+
+  VYNDlgWindow* window(const std::string& name) const {
+    VYNDlgWindow* found = findWindow(name);
+    if (found == nullptr) throw LineError("no window \"" + name + "\" is open");
+    return found;
+  }
+
+  VYNDialog* control(const std::string& windowName, const std::string& controlName) const {
+    VYNDialog* found = window(windowName)->FindChild(controlName.c_str());
+    if (found == nullptr) throw LineError("window \"" + windowName + "\" has no control \"" + controlName + "\"");
+    return found;
+  }
+
+  template <class Control>
+  Control* controlOf(const std::string& windowName, const std::string& controlName, const char* kind) const {
+    auto* found = dynamic_cast<Control*>(control(windowName, controlName));
+    if (found == nullptr) throw LineError(windowName + "." + controlName + " is not " + kind);
+    return found;
+  }
+
+  static void expectWords(const Words& words, std::size_t count, const char* usage) {
+    if (words.Count() != count) throw LineError(std::string("usage: ") + usage);
+  }
+  static void expectAtLeast(const Words& words, std::size_t count, const char* usage) {
+    if (words.Count() < count) throw LineError(std::string("usage: ") + usage);
+  }
+
+  static void require(bool done, const std::string& what) {
+    if (!done) throw LineError(what);
+  }
+
+  void run(const Words& words) {
+    const std::string& command = words.words[0];
+    using Handler = void (Impl::*)(const Words&);
+    static const std::map<std::string, Handler> handlers = {
+        {"text", &Impl::text},       {"caret", &Impl::caret},     {"select", &Impl::select},
+        {"type", &Impl::type},       {"press", &Impl::press},     {"pick", &Impl::pick},
+        {"activate", &Impl::activate}, {"close", &Impl::close},   {"undo", &Impl::undo},
+        {"redo", &Impl::redo},       {"lines", &Impl::lines},     {"title", &Impl::title},
+        {"state", &Impl::state},     {"editor", &Impl::editorQuery}, {"token", &Impl::token},
+        {"path-token", &Impl::pathToken}, {"help", &Impl::help},  {"windows", &Impl::windowsQuery},
+    };
+    auto handler = handlers.find(command);
+    if (handler == handlers.end()) throw LineError("unknown command \"" + command + "\"");
+    (this->*handler->second)(words);
+  }
+
+  // --- What the user does ---
+
+  void text(const Words& words) {
+    // "text W C" reads an editor; any other "text ..." loads a formula.
+    if (words.Count() == 3) {
+      if (VYNDlgWindow* found = findWindow(words.words[1])) {
+        if (auto* shown = dynamic_cast<VYNDlgEditor*>(found->FindChild(words.words[2].c_str()))) {
+          out << words.words[1] << '.' << words.words[2] << '\t' << escape(shown->GetText()) << '\n';
+          return;
+        }
+      }
+    }
+    expectAtLeast(words, 2, "text T");
+    const VYNUnicodeString formulaText(words.Rest(1));
+    VYNCallbackScope scope;
+    editor()->SetText(formulaText, 0);
+    editor()->SetInternalText(formulaText, 1, 0, 1);
+    editor()->SetCurseur(-1);
+  }
+
+  void caret(const Words& words) {
+    expectWords(words, 2, "caret N");
+    require(VYNUser::MoveCaret(editor(), number(words.words[1])), "the editor cannot take the caret");
+  }
+
+  void select(const Words& words) {
+    expectWords(words, 3, "select N M");
+    require(VYNUser::Select(editor(), number(words.words[1]), number(words.words[2])), "the editor cannot select");
+  }
+
+  void type(const Words& words) {
+    expectAtLeast(words, 2, "type T");
+    require(VYNUser::Type(editor(), VYNUnicodeString(words.Rest(1))), "the editor takes no typing");
+  }
+
+  void press(const Words& words) {
+    expectWords(words, 3, "press W C");
+    VYNDialog* pressed = control(words.words[1], words.words[2]);
+    const std::string name = words.words[1] + "." + words.words[2];
+    if (auto* button = dynamic_cast<VYNDlgPushButton*>(pressed)) {
+      require(VYNUser::Press(button), name + " cannot be pressed: it is insensitive or hidden");
+      return;
+    }
+    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(pressed)) {
+      require(VYNUser::Toggle(check), name + " cannot be toggled: it is insensitive or hidden");
+      return;
+    }
+    throw LineError(name + " is not a button");
+  }
+
+  void pick(const Words& words) {
+    expectAtLeast(words, 4, "pick W L T");
+    auto* list = controlOf<VYNDlgSelectorList>(words.words[1], words.words[2], "a list");
+    const std::string line = words.Rest(3);
+    require(VYNUser::PickText(list, VYNUnicodeString(line)),
+            words.words[1] + "." + words.words[2] + " has no line \"" + line + "\" to pick");
+  }
+
+  void activate(const Words& words) {
+    expectAtLeast(words, 4, "activate W L T");
+    auto* list = controlOf<VYNDlgSelectorList>(words.words[1], words.words[2], "a list");
+    const std::string line = words.Rest(3);
+    require(VYNUser::DoubleClickText(list, VYNUnicodeString(line)),
+            words.words[1] + "." + words.words[2] + " has no line \"" + line + "\" to activate");
+  }
+
+  void close(const Words& words) {
+    expectWords(words, 2, "close W");
+    if (words.words[1] == "formula") throw LineError("the embedding dialog stays open for the whole session");
+    require(VYNUser::Close(window(words.words[1])), "window \"" + words.words[1] + "\" cannot be closed");
+  }
+
+  void undo(const Words& words) {
+    expectWords(words, 1, "undo");
+    VYNCallbackScope scope;
+    editor()->Undo();
+  }
+
+  void redo(const Words& words) {
+    expectWords(words, 1, "redo");
+    VYNCallbackScope scope;
+    editor()->Redo();
+  }
+
+  // --- What the controls show ---
+
+  void lines(const Words& words) {
+    expectWords(words, 3, "lines W L");
+    auto* list = controlOf<VYNDlgSelectorList>(words.words[1], words.words[2], "a list");
+    int selected = -1;
+    list->GetSelect(&selected, 1);
+    out << words.words[1] << '.' << words.words[2];
+    for (int row = 0; row < list->GetLineCount(); ++row) {
+      VYNUnicodeString line;
+      list->GetLine(line, row);
+      out << '\t' << (row == selected ? "[" + escape(line) + "]" : escape(line));
+    }
+    out << '\n';
+  }
+
+  void title(const Words& words) {
+    expectWords(words, 3, "title W C");
+    VYNDialog* shown = control(words.words[1], words.words[2]);
+    out << words.words[1] << '.' << words.words[2] << '\t' << escape(shown->GetTitle()) << '\n';
+  }
+
+  void state(const Words& words) {
+    expectWords(words, 3, "state W C");
+    VYNDialog* shown = control(words.words[1], words.words[2]);
+    out << words.words[1] << '.' << words.words[2] << '\t'
+        << (shown->GetSensitivity() == 8 ? "sensitive" : "insensitive") << '\t'
+        << (shown->GetVisibility() == 4 ? "hidden" : "shown");
+    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(shown)) out << '\t' << (check->GetState() == 0x40000 ? "on" : "off");
+    out << '\n';
+  }
+
+  void editorQuery(const Words& words) {
+    expectWords(words, 1, "editor");
+    int start = 0, end = 0;
+    editor()->GetSelection(start, end);
+    out << "editor\t" << escape(editor()->GetText()) << '\t' << start << '\t' << end << '\t'
+        << escape(editor()->GetInternalText()) << "\tundo=" << (formula->UndoAvailable() ? 1 : 0)
+        << "\tredo=" << (formula->RedoAvailable() ? 1 : 0) << '\n';
+  }
+
+  void token(const Words& words) {
+    expectWords(words, 1, "token");
+    VYNUnicodeString found;
+    editor()->GetTokenBelowCursor(found, 0);
+    out << "token\t" << escape(found) << '\n';
+  }
+
+  void pathToken(const Words& words) {
+    expectWords(words, 1, "path-token");
+    VYNUnicodeString found;
+    editor()->GetTokenBelowCursor(found, 1);
+    out << "path-token\t" << escape(found) << '\n';
+  }
+
+  void help(const Words& words) {
+    expectWords(words, 1, "help");
+    VYNUnicodeString id;
+    if (VYNCommand* active = VYNCommandSelector::GetDefaultCommandSelectorInstance()->GetActivatedCommand()) {
+      VYNICCHelp_var helpInterface = active;
+      if (!!helpInterface) id = helpInterface->GetHelpId();
+    }
+    out << "help\t" << escape(id) << '\n';
+  }
+
+  void windowsQuery(const Words& words) {
+    expectWords(words, 1, "windows");
+    out << "windows";
+    for (const auto& [name, window] : windows()) out << '\t' << name;
+    out << '\n';
+  }
+};
+
+VYNDriveSession::VYNDriveSession(std::ostream& out, std::ostream& err) : _impl(new Impl(out, err)) {}
+
+VYNDriveSession::~VYNDriveSession() { delete _impl; }
+
+bool VYNDriveSession::RunLine(const std::string& line, int lineNumber) {
+  if (line.empty() || line[0] == '#') return true;
+  try {
+    _impl->run(Words(line));
+    return true;
+  } catch (const LineError& error) {
+    _impl->err << "error: " << lineNumber << ": " << error.what() << '\n';
+    return false;
+  }
+}
+
+int VYNDriveSession::Run(std::istream& script) {
+  int failed = 0;
+  int lineNumber = 0;
+  std::string line;
+  while (std::getline(script, line)) {
+    ++lineNumber;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!RunLine(line, lineNumber)) ++failed;
+  }
+  return failed;
+}

@@ -1,0 +1,37 @@
+#ifndef VYNDriveSession_H
+#define VYNDriveSession_H
+
+#include <istream>
+#include <ostream>
+#include <string>
+
+class VYNFormulaDialog;
+class VYNDlgWindow;
+
+/// A scripted session of the headless host on the open knowledge base: the embedding dialog
+/// "formula" with its editor and toolbar, and the windows that the user opens from it.
+///
+/// A script holds one command a line; words are separated by one blank; blank lines and
+/// lines starting with "#" are skipped. In a text argument (always the rest of the line)
+/// \s, \t, \n and \\ stand for a blank, a tab, a line feed and a backslash. Queries print one
+/// line each to `out`, fields separated by a tab, with a tab, line feed or backslash inside
+/// a field written \t, \n, \\. A line that cannot be carried out prints
+/// "error: LINE: what is wrong" to `err`, and the run goes on.
+class VYNDriveSession {
+ public:
+  VYNDriveSession(std::ostream& out, std::ostream& err);
+  ~VYNDriveSession();
+  VYNDriveSession(const VYNDriveSession&) = delete;
+  VYNDriveSession& operator=(const VYNDriveSession&) = delete;
+
+  /// Runs every line of `script`; answers the number of lines that failed.
+  int Run(std::istream& script);
+  /// Runs one line (numbered `lineNumber` in messages); answers whether it succeeded.
+  bool RunLine(const std::string& line, int lineNumber);
+
+ private:
+  struct Impl;
+  Impl* _impl;
+};
+
+#endif

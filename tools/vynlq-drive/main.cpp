@@ -1,0 +1,42 @@
+// vynlq-drive: replays what a user does in the headless host on a knowledge base, and prints
+// what the controls show.
+#include <CLI/CLI.hpp>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "VYNDriveSession.h"
+#include "VYNKnowledgeBase.h"
+#include "VYNLQBrowserTypeFactory.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"Runs a script of user actions and queries on the headless host (standard input without SCRIPT)."};
+  std::string folder;
+  std::string scriptFile;
+  app.add_option("KB_DIR", folder, "the knowledge-base folder")->required();
+  app.add_option("SCRIPT", scriptFile, "the script; standard input when absent");
+  CLI11_PARSE(app, argc, argv);
+
+  std::ifstream file;
+  if (!scriptFile.empty()) {
+    file.open(scriptFile);
+    if (!file) {
+      std::cerr << "error: cannot read the script " << scriptFile << '\n';
+      return 1;
+    }
+  }
+  std::vector<std::string> errors;
+  if (!VYNKnowledgeBase::Open(folder, errors)) {
+    for (const std::string& line : errors) std::cerr << line << '\n';
+    return 1;
+  }
+  int failed = 0;
+  {
+    VYNDriveSession session(std::cout, std::cerr);
+    failed = session.Run(scriptFile.empty() ? std::cin : file);
+  }
+  VYNLQBrowserTypeFactory::deleteFactory();
+  VYNKnowledgeBase::Close();
+  return failed == 0 ? 0 : 1;
+}
