@@ -1,6 +1,7 @@
 #include "VYNLQBrowserDescriptionImpl.h"
 
 #include <algorithm>
+#include <string>
 
 #include "VYNHashDicVYNLQBrowserCompositeType.h"
 #include "VYNLQBrowserDictionnary.h"
@@ -24,6 +25,14 @@ VYNUnicodeString catalogText(const char* catalogName, const char* key) {
   VYNMsgCatalog catalog;
   catalog.LoadMsgCatalog(catalogName);
   return catalog.GetCatalogMsg(key).BuildMessage();
+}
+
+// Loads the catalog named after a package. The service takes a C string, so a name that holds a
+// NUL would be cut short and name another catalog: such a name names none.
+int loadPackageCatalog(VYNMsgCatalog& catalog, const VYNUnicodeString& name) {
+  const std::string narrow = name.ConvertToChar();
+  if (narrow.find('\0') != std::string::npos) return 0;
+  return catalog.LoadMsgCatalog(narrow.c_str());
 }
 
 // Drops every name of the candidate list that is not installed, in place.
@@ -50,8 +59,7 @@ VYNUnicodeString VYNLQBrowserDescriptionImpl::GetPackageNLSName(VYNUnicodeString
   VYNMsgCatalog catalog;
   // Catalog names come from package names: the catalog service refuses any name that could
   // leave its folders, so such a package simply has no catalog.
-  if (catalog.LoadMsgCatalog(iPackageName.ConvertToChar().c_str()) ||
-      catalog.LoadMsgCatalog(("VYNPackage" + iPackageName).ConvertToChar().c_str()))
+  if (loadPackageCatalog(catalog, iPackageName) || loadPackageCatalog(catalog, "VYNPackage" + iPackageName))
     result = catalog.GetCatalogMsg("PackageName").BuildMessage();
   if (result.IsEmpty()) result = iPackageName;
   return result;
@@ -281,14 +289,17 @@ VYNLQBrowserType_var VYNLQBrowserDescriptionImpl::BuildFeatureType(FeatureTypeLo
   }
 
   // The base type is built first, up the host's super-type chain; a super type already on
-  // the way would close a cycle, and the type that would close it gets no base type.
+  // the way closes a cycle when its own chain leads back here, and the type that would close
+  // it gets no base type. Being on the way alone is no cycle: nested loads and attributes
+  // also reach types below one that still waits for its base.
   VYNLQBrowserFeatureType_var baseType;
   VYNBaseUnknown* self = ioContext.hostType->GetImpl(0);
   auto superType = VYNIType_var::Adopt(ioContext.hostType->GetSuperType());
   if (!!superType) {
     VYNBaseUnknown* super = superType->GetImpl(0);
     const bool closesCycle =
-        std::find(_superTypesOnTheWay.begin(), _superTypesOnTheWay.end(), super) != _superTypesOnTheWay.end();
+        std::find(_superTypesOnTheWay.begin(), _superTypesOnTheWay.end(), super) != _superTypesOnTheWay.end() &&
+        superType->IsaKindOf(ioContext.hostType);
     if (super != self && !closesCycle) {
       _superTypesOnTheWay.push_back(self);
       VYNLQBrowserType_var found = FindFeatureTypeInPackages(ioContext, superType);
@@ -306,7 +317,7 @@ VYNLQBrowserType_var VYNLQBrowserDescriptionImpl::BuildFeatureType(FeatureTypeLo
   if (built == nullptr) return VYNLQBrowserType_var();
 
   VYNMsgCatalog comments;
-  comments.LoadMsgCatalog(packageCatalog.ConvertToChar().c_str());
+  loadPackageCatalog(comments, packageCatalog);
   built->setDescription(comments.GetCatalogMsg((name + ".Comment").ConvertToChar()).BuildMessage());
 
   if (VYNIAttributesDescription_var attributes = ioContext.hostType.Get(); !!attributes) {
@@ -359,23 +370,9 @@ VYNLQBrowserType_var VYNLQBrowserDescriptionImpl::BuildFeatureType(FeatureTypeLo
   }
 
   // Methods whose object is exactly this host type, from every package.
-  VYNBaseUnknown* hostIdentity = ioContext.hostType->GetImpl(0);
-  for (const VYNUnicodeString& package : *ioContext.packageNames) {
-    VYNListValVYNBaseUnknown_var signatures;
-    if (FAILED((*ioContext.typeDictionary)->ListMethods(package, signatures))) continue;
-    for (const VYNBaseUnknown_var& element : signatures) {
-      VYNIPymSignature_var signature = element.Get();
-      if (!signaturePassesFlagTests(signature) || signature->Kind() != 2 || signature->ArgumentCount() < 1) continue;
-      VYNListValVYNBaseUnknown_var arguments;
-      signature->Arguments(arguments);
-      if (arguments.Size() < 1) continue;
-      VYNIPymArg_var first = arguments[1].Get();
-      if (!first) continue;
-      VYNIType_var firstType = first->Type();
-      if (!firstType || firstType->GetImpl(0) != hostIdentity) continue;
-      AddMethodEntry(ioContext.factory, *ioContext.description, featureType, signature);
-    }
-  }
+  for (const VYNIPymSignature_var& signature :
+       methodsOfObjectType(*ioContext.typeDictionary, *ioContext.packageNames, ioContext.hostType))
+    AddMethodEntry(ioContext.factory, *ioContext.description, featureType, signature);
   return featureType;
 }
 
@@ -417,6 +414,44 @@ VYNLQBrowserType_var VYNLQBrowserDescriptionImpl::FindFeatureTypeInPackages(Feat
 }
 
 // --- Methods and functions --------------------------------------------------------------------
+
+const std::vector<VYNIPymSignature_var>& VYNLQBrowserDescriptionImpl::methodsOfObjectType(
+    VYNITypeDictionary_var& ioTypeDictionary, const VYNListValVYNUnicodeString& iPackages,
+    const VYNIType_var& iHostType) {
+  static const std::vector<VYNIPymSignature_var> none;
+  if (!ioTypeDictionary || !iHostType) return none;
+  // The host's answers do not change while its type dictionary lives; the index keeps that
+  // dictionary, so a new knowledge base can never be mistaken for the one indexed.
+  const bool current = _methodIndex != nullptr &&
+                       _methodIndex->typeDictionary.Get()->GetImpl(0) == ioTypeDictionary.Get()->GetImpl(0) &&
+                       _methodIndex->packages.Size() == iPackages.Size() &&
+                       std::equal(iPackages.begin(), iPackages.end(), _methodIndex->packages.begin());
+  if (!current) {
+    auto index = std::make_unique<MethodIndex>();
+    index->typeDictionary = ioTypeDictionary;
+    index->packages = iPackages;
+    for (const VYNUnicodeString& package : iPackages) {
+      VYNListValVYNBaseUnknown_var signatures;
+      if (FAILED(ioTypeDictionary->ListMethods(package, signatures))) continue;
+      for (const VYNBaseUnknown_var& element : signatures) {
+        VYNIPymSignature_var signature = element.Get();
+        if (!signaturePassesFlagTests(signature) || signature->Kind() != 2 || signature->ArgumentCount() < 1) continue;
+        VYNListValVYNBaseUnknown_var arguments;
+        signature->Arguments(arguments);
+        if (arguments.Size() < 1) continue;
+        VYNIPymArg_var first = arguments[1].Get();
+        if (!first) continue;
+        VYNIType_var objectType = first->Type();
+        if (!objectType) continue;
+        index->byObjectType[objectType->GetImpl(0)].push_back(signature);
+        index->objectTypes.push_back(objectType);
+      }
+    }
+    _methodIndex = std::move(index);
+  }
+  auto found = _methodIndex->byObjectType.find(iHostType->GetImpl(0));
+  return found == _methodIndex->byObjectType.end() ? none : found->second;
+}
 
 bool VYNLQBrowserDescriptionImpl::signaturePassesFlagTests(const VYNIPymSignature_var& iSignature) {
   if (!iSignature) return false;

@@ -1,6 +1,8 @@
 #ifndef VYNLQBrowserDescriptionImpl_H
 #define VYNLQBrowserDescriptionImpl_H
 
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "VYNBaseUnknown.h"
@@ -61,13 +63,28 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   static void AddFunctionEntry(VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
                                const VYNLQBrowserType_var& iTarget, const VYNIPymSignature_var& iSignature);
   static int typeDebugMode();
+  /// The methods whose object is exactly `iHostType`, from every package of `iPackages` in
+  /// order: the signatures that pass the flag and availability tests, of kind 2, with an object.
+  const std::vector<VYNIPymSignature_var>& methodsOfObjectType(VYNITypeDictionary_var& ioTypeDictionary,
+                                                               const VYNListValVYNUnicodeString& iPackages,
+                                                               const VYNIType_var& iHostType);
+
+  /// Every feature type built asks for the methods of its object type from every package;
+  /// the answer is read once per type dictionary and package list, and kept here.
+  struct MethodIndex {
+    VYNITypeDictionary_var typeDictionary;
+    VYNListValVYNUnicodeString packages;
+    std::vector<VYNIType_var> objectTypes;
+    std::unordered_map<VYNBaseUnknown*, std::vector<VYNIPymSignature_var>> byObjectType;
+  };
+  std::unique_ptr<MethodIndex> _methodIndex;
 
   /// Non-zero while LoadDictionary runs its loop over a dictionary's types; LoadFeatureType
   /// then declines, so the feature types built in that loop get no second, lazy fill.
   int _loadingDictionary = 0;
   int _mode;
-  /// Host types whose super type is being looked for: a super type already on the way would
-  /// close a cycle of the host's super-type chains.
+  /// Host types whose super type is being looked for: a super type already on the way, whose
+  /// own chain leads back, would close a cycle of the host's super-type chains.
   std::vector<VYNBaseUnknown*> _superTypesOnTheWay;
 };
 
