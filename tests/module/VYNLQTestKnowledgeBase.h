@@ -1,0 +1,369 @@
+#ifndef VYNLQTestKnowledgeBase_H
+#define VYNLQTestKnowledgeBase_H
+
+// Knowledge bases written by tests, and short ways to read what the browser made of them.
+//
+//   vyntest::VYNLQTestKnowledge knowledge;
+//   knowledge.Package("Shapes")
+//       .Type("Shape", "Feature").Attribute("Name", "String").Attribute("Id", "Integer", false)
+//       .Type("Circle", "Shape", true).Attribute("Radius", "Length")
+//       .Method("Area", "Shape.Area(): Real", {"Shape"})
+//       .Function("Sqrt", "Sqrt(x: Real): Real", {"Real"});
+//   knowledge.Message("VYNPackageShapes", "PackageName", "Shapes and curves");
+//   vyntest::VYNLQTestKnowledgeBase base(knowledge);  // written into a temporary folder and open
+//
+// A raw knowledge.json text with catalogs works too (malformed ones included: the base then
+// stays closed and `Errors` tells why):
+//
+//   vyntest::VYNLQTestKnowledgeBase base(R"({"format": 1, "packages": []})",
+//                                        {{"VYNLQEWizardDescription", {{"Functions", "Fonctions"}}}});
+//
+// Fixtures derive from vyntest::VYNLQKnowledgeTest: it opens the base with `Open`, and at the
+// end drops the type factory and closes the base before the live-object count is checked.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "VYNHashDicVYNLQBrowserCompositeType.h"
+#include "VYNILQBrowserDescription.h"
+#include "VYNKnowledge.h"
+#include "VYNLQBrowserDescriptionServices.h"
+#include "VYNLQBrowserDictionnary.h"
+#include "VYNLQBrowserFeatureType.h"
+#include "VYNLQBrowserFeatureTypeReference.h"
+#include "VYNLQBrowserSimpleType.h"
+#include "VYNLQBrowserTypeFactory.h"
+#include "VYNTestSupport.h"
+
+namespace vyntest {
+
+/// Catalogs by name, each a table of key to text.
+using VYNLQTestCatalogs = std::map<std::string, std::map<std::string, std::string>>;
+
+/// Builds the content of a knowledge-base folder. `Type` and the signature calls go into the
+/// package last begun with `Package`, `Attribute` into the type last added.
+class VYNLQTestKnowledge {
+ public:
+  VYNLQTestKnowledge() : _document{{"format", 1}, {"packages", nlohmann::json::array()}} {}
+
+  VYNLQTestKnowledge& Package(const std::string& name) {
+    _document["packages"].push_back({{"name", name}, {"types", nlohmann::json::array()}});
+    return *this;
+  }
+  /// A type of the current package; an empty `super` leaves the super type out.
+  VYNLQTestKnowledge& Type(const std::string& name, const std::string& super = "", bool instantiable = false) {
+    nlohmann::json type{{"name", name}};
+    if (!super.empty()) type["super"] = super;
+    if (instantiable) type["instantiable"] = true;
+    currentPackage()["types"].push_back(std::move(type));
+    return *this;
+  }
+  /// An attribute of the type last added.
+  VYNLQTestKnowledge& Attribute(const std::string& name, const std::string& type, bool visible = true,
+                                bool writable = true) {
+    nlohmann::json& types = currentPackage()["types"];
+    if (types.empty()) {
+      ADD_FAILURE() << "Attribute(\"" << name << "\") before any Type";
+      return *this;
+    }
+    types.back()["attributes"].push_back(
+        {{"name", name}, {"type", type}, {"visible", visible}, {"writable", writable}});
+    return *this;
+  }
+  VYNLQTestKnowledge& Signature(const std::string& name, const std::string& text, int kind,
+                                const std::vector<std::string>& arguments, int flags = 0x40, bool available = true) {
+    currentPackage()["signatures"].push_back({{"name", name},
+                                              {"text", text},
+                                              {"kind", kind},
+                                              {"arguments", arguments},
+                                              {"flags", flags},
+                                              {"available", available}});
+    return *this;
+  }
+  /// A function (kind 1), listed by default.
+  VYNLQTestKnowledge& Function(const std::string& name, const std::string& text,
+                               const std::vector<std::string>& arguments = {}, int flags = 0x40,
+                               bool available = true) {
+    return Signature(name, text, 1, arguments, flags, available);
+  }
+  /// A method (kind 2); its object is the first argument.
+  VYNLQTestKnowledge& Method(const std::string& name, const std::string& text,
+                             const std::vector<std::string>& arguments, int flags = 0x40, bool available = true) {
+    return Signature(name, text, 2, arguments, flags, available);
+  }
+  /// The installed names; without a call every name is installed.
+  VYNLQTestKnowledge& Installed(const std::vector<std::string>& names) {
+    _document["installed"] = names;
+    return *this;
+  }
+  VYNLQTestKnowledge& Index(int kind, const std::vector<std::string>& repositories) {
+    _document["index"].push_back({{"kind", kind}, {"repositories", repositories}});
+    return *this;
+  }
+  VYNLQTestKnowledge& Magnitude(const std::string& name, const std::vector<std::string>& units) {
+    _document["magnitudes"].push_back({{"name", name}, {"units", units}});
+    return *this;
+  }
+  VYNLQTestKnowledge& Constant(const std::string& name) {
+    _document["constants"].push_back(name);
+    return *this;
+  }
+  /// A message of the message catalog `catalog` (made on first use).
+  VYNLQTestKnowledge& Message(const std::string& catalog, const std::string& key, const std::string& text) {
+    _messages[catalog][key] = text;
+    return *this;
+  }
+  /// An empty message catalog: it exists, and holds no message.
+  VYNLQTestKnowledge& MessageCatalog(const std::string& catalog) {
+    _messages[catalog];
+    return *this;
+  }
+  VYNLQTestKnowledge& Resource(const std::string& catalog, const std::string& key, const std::string& text) {
+    _resources[catalog][key] = text;
+    return *this;
+  }
+
+  /// Any other file, at `relative` below the temporary folder that holds the knowledge-base
+  /// folder `kb` ("kb/msg/x.json" is in the base, "x.json" beside it); written before opening.
+  VYNLQTestKnowledge& File(const std::string& relative, const std::string& text) {
+    _files.emplace_back(relative, text);
+    return *this;
+  }
+
+  std::string Json() const { return _document.dump(2); }
+  const VYNLQTestCatalogs& Messages() const { return _messages; }
+  const VYNLQTestCatalogs& Resources() const { return _resources; }
+  const std::vector<std::pair<std::string, std::string>>& Files() const { return _files; }
+
+ private:
+  nlohmann::json& currentPackage() {
+    nlohmann::json& packages = _document["packages"];
+    if (packages.empty()) {
+      ADD_FAILURE() << "a type or signature before any Package; it goes into a package named \"Unnamed\"";
+      Package("Unnamed");
+    }
+    return packages.back();
+  }
+
+  nlohmann::json _document;
+  VYNLQTestCatalogs _messages;
+  VYNLQTestCatalogs _resources;
+  std::vector<std::pair<std::string, std::string>> _files;
+};
+
+/// A knowledge-base folder `kb` in a fresh temporary folder, open from construction until
+/// `Close` or destruction. Files may be put beside the folder (`Temp()`), outside every
+/// catalog root.
+class VYNLQTestKnowledgeBase {
+ public:
+  explicit VYNLQTestKnowledgeBase(const VYNLQTestKnowledge& knowledge, bool expectOpen = true)
+      : VYNLQTestKnowledgeBase(knowledge.Json(), knowledge.Messages(), knowledge.Resources(), expectOpen,
+                               knowledge.Files()) {}
+
+  /// Writes `knowledgeJson` as knowledge.json, the catalogs as msg/NAME.json and
+  /// rsc/NAME.json, and the other files, then opens the folder. With `expectOpen`, a refusal fails the test and
+  /// shows the error lines.
+  explicit VYNLQTestKnowledgeBase(const std::string& knowledgeJson, const VYNLQTestCatalogs& messages = {},
+                                  const VYNLQTestCatalogs& resources = {}, bool expectOpen = true,
+                                  const std::vector<std::pair<std::string, std::string>>& files = {}) {
+    _temp.Write("kb/knowledge.json", knowledgeJson);
+    writeCatalogs("msg", messages);
+    writeCatalogs("rsc", resources);
+    for (const auto& [relative, text] : files) _temp.Write(relative, text);
+    _open = VYNKnowledgeBase::Open(Folder(), _errors);
+    if (!_open && expectOpen) {
+      std::string lines;
+      for (const std::string& line : _errors) lines += "\n  " + line;
+      ADD_FAILURE() << "the test knowledge base did not open:" << lines;
+    }
+  }
+
+  ~VYNLQTestKnowledgeBase() { Close(); }
+  VYNLQTestKnowledgeBase(const VYNLQTestKnowledgeBase&) = delete;
+  VYNLQTestKnowledgeBase& operator=(const VYNLQTestKnowledgeBase&) = delete;
+
+  void Close() {
+    if (!_open) return;
+    VYNKnowledgeBase::Close();
+    _open = false;
+  }
+  bool IsOpen() const { return _open; }
+  /// The error lines of a refused opening.
+  const std::vector<std::string>& Errors() const { return _errors; }
+  /// The knowledge-base folder.
+  std::filesystem::path Folder() const { return _temp.Path() / "kb"; }
+  /// The temporary folder that holds it.
+  const TempDir& Temp() const { return _temp; }
+
+ private:
+  void writeCatalogs(const std::string& folder, const VYNLQTestCatalogs& catalogs) {
+    for (const auto& [name, texts] : catalogs) _temp.Write("kb/" + folder + "/" + name + ".json", nlohmann::json(texts).dump(2));
+  }
+
+  TempDir _temp;
+  std::vector<std::string> _errors;
+  bool _open = false;
+};
+
+/// Fixture base of tests on the default description's loaders.
+class VYNLQKnowledgeTest : public LiveObjectTest {
+ protected:
+  void SetUp() override {
+    VYNLQBrowserTypeFactory::deleteFactory();
+    LiveObjectTest::SetUp();
+  }
+  void TearDown() override {
+    VYNLQBrowserTypeFactory::deleteFactory();
+    _base.reset();
+    LiveObjectTest::TearDown();
+  }
+
+  /// Writes and opens the knowledge base; the fixture closes it at the end of the test.
+  VYNLQTestKnowledgeBase& Open(const VYNLQTestKnowledge& knowledge) {
+    _base.reset();
+    _base = std::make_unique<VYNLQTestKnowledgeBase>(knowledge);
+    return *_base;
+  }
+
+  /// A new default description of that mode, after its LoadDictionaries.
+  static VYNILQBrowserDescription_var Load(int mode = 0) {
+    VYNILQBrowserDescription_var description = mode == 1
+                                                   ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
+                                                   : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription();
+    EXPECT_EQ(description->LoadDictionaries(), S_OK);
+    return description;
+  }
+
+  std::unique_ptr<VYNLQTestKnowledgeBase> _base;
+};
+
+// --- Reading the model ----------------------------------------------------------------------
+
+inline std::string Utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }
+
+/// Every registered dictionary as "display name=internal name", sorted.
+inline std::vector<std::string> RegisteredDictionaries() {
+  std::vector<std::string> names;
+  const VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
+  VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(table);
+  if (table == nullptr) return names;
+  VYNUnicodeString key;
+  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr;
+       value = table->Next(&key, &key)) {
+    VYNUnicodeString internalName;
+    if (VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(value)) dictionary->getInternalName(internalName);
+    names.push_back(Utf8(key) + "=" + Utf8(internalName));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+/// The dictionary registered under that display name, or null; registers nothing.
+inline VYNLQBrowserDictionnary_var RegisteredDictionary(const std::string& displayName) {
+  const VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
+  VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(table);
+  if (table == nullptr) return {};
+  return VYNLQBrowserDictionnary_var(table->Locate(VYNUnicodeString(displayName)));
+}
+
+/// The keys of a dictionary's entries, sorted (reading them loads it); empty for null.
+inline std::vector<std::string> EntryKeys(const VYNLQBrowserDictionnary_var& dictionary) {
+  std::vector<std::string> keys;
+  VYNLQBrowserDictionnary* object = dictionary;
+  if (object == nullptr) return keys;
+  const VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
+  object->getTypes(table);
+  if (table == nullptr) return keys;
+  VYNUnicodeString key;
+  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr;
+       value = table->Next(&key, &key))
+    keys.push_back(Utf8(key));
+  std::sort(keys.begin(), keys.end());
+  return keys;
+}
+
+inline std::vector<std::string> EntryKeys(const std::string& displayName) {
+  return EntryKeys(RegisteredDictionary(displayName));
+}
+
+/// The entry under the key (reading it loads the dictionary); null when none.
+inline VYNLQBrowserCompositeType_var Entry(const VYNLQBrowserDictionnary_var& dictionary, const std::string& key) {
+  VYNLQBrowserCompositeType_var entry;
+  if (VYNLQBrowserDictionnary* object = dictionary) object->getTypeForKey(entry, VYNUnicodeString(key));
+  return entry;
+}
+
+inline VYNLQBrowserCompositeType_var Entry(const std::string& displayName, const std::string& key) {
+  return Entry(RegisteredDictionary(displayName), key);
+}
+
+/// The own attributes of a feature type by key (reading them loads it), or those of the feature
+/// type that a reference designates; empty for anything else.
+inline std::map<std::string, VYNLQBrowserCompositeType_var> Attributes(const VYNLQBrowserCompositeType_var& type) {
+  std::map<std::string, VYNLQBrowserCompositeType_var> attributes;
+  VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
+  if (VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(type)) featureType->getAttributes(table, 0);
+  if (VYNLQBrowserFeatureTypeReference* reference = VYNLQBrowserFeatureTypeReference_var(type))
+    reference->getAttributes(table, 0);
+  if (table == nullptr) return attributes;
+  VYNUnicodeString key;
+  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr;
+       value = table->Next(&key, &key)) {
+    attributes.emplace(Utf8(key), VYNLQBrowserCompositeType_var(value));
+    value->Release();  // the table's reference for the caller; the map holds its own
+  }
+  delete table;
+  return attributes;
+}
+
+inline std::vector<std::string> AttributeKeys(const VYNLQBrowserCompositeType_var& type) {
+  std::vector<std::string> keys;
+  for (const auto& [key, value] : Attributes(type)) keys.push_back(key);
+  return keys;
+}
+
+inline VYNLQBrowserCompositeType_var AttributeOf(const VYNLQBrowserCompositeType_var& type, const std::string& key) {
+  auto attributes = Attributes(type);
+  auto found = attributes.find(key);
+  return found == attributes.end() ? VYNLQBrowserCompositeType_var() : found->second;
+}
+
+/// The base type of a feature type, or of the one that a reference designates; null for anything else.
+inline VYNLQBrowserFeatureType_var BaseOf(const VYNLQBrowserCompositeType_var& type) {
+  VYNLQBrowserFeatureType_var base;
+  if (VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(type)) featureType->getBaseType(base);
+  if (VYNLQBrowserFeatureTypeReference* reference = VYNLQBrowserFeatureTypeReference_var(type))
+    reference->getBaseType(base);
+  return base;
+}
+
+/// The type name of a browser type; "" for null.
+inline std::string NameOf(const VYNLQBrowserCompositeType_var& type) {
+  VYNUnicodeString name;
+  if (!!type) type->GetTypeName(name);
+  return Utf8(name);
+}
+
+/// "class | type name | pastable text | description | reference name | writeable"; "null" for null.
+inline std::string Describe(const VYNLQBrowserCompositeType_var& type) {
+  if (!type) return "null";
+  VYNUnicodeString typeName, pastable, description, refName;
+  type->GetTypeName(typeName);
+  type->getPastableText(pastable);
+  type->getDescription(description);
+  type->GetRefName(refName);
+  return std::string(type->IsA()) + " | " + Utf8(typeName) + " | " + Utf8(pastable) + " | " + Utf8(description) +
+         " | " + Utf8(refName) + " | " + std::to_string(type->IsWriteable());
+}
+
+}  // namespace vyntest
+
+#endif
