@@ -52,9 +52,10 @@ class VYNDlgWindow;
 /// none of its notifications (but for the calls with `notify` 1); every change is reported
 /// to the toolkit's observers.
 ///
-/// A control sends its notifications with `SendNotification(GetFather(), n)`, so the
-/// dialog that analyses them receives them through the father chain; a window starts at
-/// itself. Each control owns one notification object per kind, made on first use.
+/// A control sends its notifications starting at itself, `SendNotification(this, n)`: a
+/// control that analyses its own notifications (an editor control of the module does) gets
+/// them first, and otherwise they travel up the father chain to the dialog that analyses
+/// them. Each control owns one notification object per kind, made on first use.
 class VYNDialog : public VYNCommand {
   VYN_DECLARE_CLASS
  public:

@@ -163,7 +163,7 @@ void VYNDlgCheckButton::SetState(int state, int notify) {
     _state = fresh;
     Changed(VYNDialogChange::State);
   }
-  if (notify == 1) SendNotification(GetFather(), GetChkBModifyNotification());
+  if (notify == 1) SendNotification(this, GetChkBModifyNotification());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -228,7 +228,7 @@ void VYNDlgSelectorList::Select(int row, int notify) {
     _selected = row;
     Changed(VYNDialogChange::Selection);
   }
-  if (notify == 1) SendNotification(GetFather(), GetListSelectNotification());
+  if (notify == 1) SendNotification(this, GetListSelectNotification());
 }
 
 void VYNDlgSelectorList::SetSelect(int* rows, int size, int notify) {

@@ -151,9 +151,9 @@ struct VYNEditorAccess {
     editor->_text = proposed;
     editor->Changed(VYNDialogChange::Text);
     if (caret != oldStart || caret != oldEnd) editor->Changed(VYNDialogChange::Selection);
-    editor->SendNotification(editor->GetFather(), editor->GetEditModifyNotification());
+    editor->SendNotification(editor, editor->GetEditModifyNotification());
     if (!VYNCommand::IsAlive(editor)) return true;
-    editor->SendNotification(editor->GetFather(), editor->GetEditSelectionChangeNotification());
+    editor->SendNotification(editor, editor->GetEditSelectionChangeNotification());
     return true;
   }
 };
@@ -167,7 +167,7 @@ bool pickRow(VYNDlgSelectorList* list, int row, bool activate) {
   VYNCallbackScope scope;
   list->SetSelect(&row, 1, 1);
   if (activate && VYNCommand::IsAlive(list))
-    list->SendNotification(list->GetFather(), list->GetListActivateNotification());
+    list->SendNotification(list, list->GetListActivateNotification());
   return true;
 }
 
@@ -176,7 +176,7 @@ bool moveSelection(VYNDlgEditor* editor, int start, int end) {
   if (!usable(editor) || start < 0 || end < 0 || start > length || end > length) return false;
   VYNCallbackScope scope;
   editor->SetSelection(start, end);
-  editor->SendNotification(editor->GetFather(), editor->GetEditSelectionChangeNotification());
+  editor->SendNotification(editor, editor->GetEditSelectionChangeNotification());
   return true;
 }
 
@@ -194,7 +194,7 @@ namespace VYNUser {
 bool Press(VYNDlgPushButton* button) {
   if (!usable(button)) return false;
   VYNCallbackScope scope;
-  button->SendNotification(button->GetFather(), button->GetPushBActivateNotification());
+  button->SendNotification(button, button->GetPushBActivateNotification());
   return true;
 }
 
