@@ -1,6 +1,7 @@
 #include "VYNLQBrowserDescriptionImpl.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 #include "VYNHashDicVYNLQBrowserCompositeType.h"
@@ -192,17 +193,10 @@ HRESULT VYNLQBrowserDescriptionImpl::LoadDictionary(const VYNLQBrowserDictionnar
   typeDictionary->ListPackages(packages);
 
   const HRESULT status = loadPackageIntoDictionary(iDictionary, package, typeDictionary, factory, packages);
-
   // Packages that share the display name share the dictionary: the others' types and
   // functions go into it too, after the package that it was registered for.
-  if (packages.Locate(package) != 0) {
-    const VYNUnicodeString displayName = GetPackageNLSName(package);
-    const VYNListValVYNUnicodeString others = packages;
-    for (const VYNUnicodeString& other : others) {
-      if (other == package || GetPackageNLSName(other) != displayName) continue;
-      loadPackageIntoDictionary(iDictionary, other, typeDictionary, factory, packages);
-    }
-  }
+  for (const VYNUnicodeString& other : packagesSharingDisplayName(package, packages))
+    loadPackageIntoDictionary(iDictionary, other, typeDictionary, factory, packages);
   return status;
 }
 
@@ -241,34 +235,10 @@ HRESULT VYNLQBrowserDescriptionImpl::loadPackageIntoDictionary(const VYNLQBrowse
 
   if (_mode == 1) return S_OK;
 
-  if (VYNPymMethodDictionary* methods = VYNPymMethodDictionary::GetMethodDictionary()) {
-    VYNListValVYNBaseUnknown_var unused;
-    methods->Methods(unused);
-  }
-  VYNListValVYNBaseUnknown_var signatures;
-  if (FAILED(ioTypeDictionary->ListMethods(iPackage, signatures))) return S_OK;
   const VYNUnicodeString displayName = GetPackageNLSName(iPackage);
-
-  for (const VYNBaseUnknown_var& element : signatures) {
-    VYNIPymSignature_var signature = element.Get();
-    if (!SignatureIsListed(signature)) continue;
-    const int kind = signature->Kind();
-    if (kind == 2) {
-      FeatureTypeLoadContext context;
-      context.typeDictionary = &ioTypeDictionary;
-      context.factory = iFactory;
-      context.packageNames = &ioPackages;
-      context.description = &self;
-      VYNLQBrowserFeatureType_var target = methodTarget(context, signature);
-      if (!!target && target->IsAKindOf("VYNLQBrowserFeatureType")) AddMethodEntry(iFactory, self, target, signature);
-      continue;
-    }
-    if (kind == 1 || kind == 3) {
-      auto functions =
-          VYNLQBrowserDictionnary_var::Adopt(iFactory->getVYNLQBrowserDictionnary(self, displayName, iPackage));
-      if (!!functions) AddFunctionEntry(iFactory, self, functions, signature);
-    }
-  }
+  addPackageSignatures(iPackage, ioTypeDictionary, iFactory, ioPackages, [&]() -> VYNLQBrowserType_var {
+    return VYNLQBrowserDictionnary_var::Adopt(iFactory->getVYNLQBrowserDictionnary(self, displayName, iPackage));
+  });
   return S_OK;
 }
 
@@ -524,24 +494,20 @@ HRESULT VYNLQBrowserDescriptionImpl::LoadFeatureType(const VYNLQBrowserFeatureTy
   VYNListValVYNUnicodeString packages;
   typeDictionary->ListPackages(packages);
 
-  addPackageFunctionsToFeatureType(iFeatureType, package, typeDictionary, factory, packages);
   // A package's page of functions shows the functions of every package of that display name.
-  if (packages.Locate(package) != 0) {
-    const VYNUnicodeString displayName = GetPackageNLSName(package);
-    const VYNListValVYNUnicodeString others = packages;
-    for (const VYNUnicodeString& other : others) {
-      if (other == package || GetPackageNLSName(other) != displayName) continue;
-      addPackageFunctionsToFeatureType(iFeatureType, other, typeDictionary, factory, packages);
-    }
-  }
+  const VYNLQBrowserType_var page = iFeatureType;
+  addPackageSignatures(package, typeDictionary, factory, packages, [&] { return page; });
+  for (const VYNUnicodeString& other : packagesSharingDisplayName(package, packages))
+    addPackageSignatures(other, typeDictionary, factory, packages, [&] { return page; });
   return S_OK;
 }
 
-void VYNLQBrowserDescriptionImpl::addPackageFunctionsToFeatureType(const VYNLQBrowserFeatureType_var& iFeatureType,
-                                                                   const VYNUnicodeString& iPackage,
-                                                                   VYNITypeDictionary_var& ioTypeDictionary,
-                                                                   VYNLQBrowserTypeFactory* iFactory,
-                                                                   VYNListValVYNUnicodeString& ioPackages) {
+void VYNLQBrowserDescriptionImpl::addPackageSignatures(const VYNUnicodeString& iPackage,
+                                                       VYNITypeDictionary_var& ioTypeDictionary,
+                                                       VYNLQBrowserTypeFactory* iFactory,
+                                                       VYNListValVYNUnicodeString& ioPackages,
+                                                       const std::function<VYNLQBrowserType_var()>& iFunctionTarget) {
+  // The whole method list is asked for once, as the host expects; its answer is not used.
   if (VYNPymMethodDictionary* methods = VYNPymMethodDictionary::GetMethodDictionary()) {
     VYNListValVYNBaseUnknown_var unused;
     methods->Methods(unused);
@@ -563,6 +529,18 @@ void VYNLQBrowserDescriptionImpl::addPackageFunctionsToFeatureType(const VYNLQBr
       if (!!target && target->IsAKindOf("VYNLQBrowserFeatureType")) AddMethodEntry(iFactory, self, target, signature);
       continue;
     }
-    if (kind == 1 || kind == 3) AddFunctionEntry(iFactory, self, iFeatureType, signature);
+    if (kind != 1 && kind != 3) continue;
+    VYNLQBrowserType_var target = iFunctionTarget();
+    if (!!target) AddFunctionEntry(iFactory, self, target, signature);
   }
+}
+
+std::vector<VYNUnicodeString> VYNLQBrowserDescriptionImpl::packagesSharingDisplayName(
+    const VYNUnicodeString& iPackage, const VYNListValVYNUnicodeString& iPackages) {
+  std::vector<VYNUnicodeString> others;
+  if (iPackages.Locate(iPackage) == 0) return others;
+  const VYNUnicodeString displayName = GetPackageNLSName(iPackage);
+  for (const VYNUnicodeString& other : iPackages)
+    if (other != iPackage && GetPackageNLSName(other) == displayName) others.push_back(other);
+  return others;
 }

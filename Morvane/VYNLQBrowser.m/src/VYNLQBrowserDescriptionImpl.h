@@ -1,6 +1,7 @@
 #ifndef VYNLQBrowserDescriptionImpl_H
 #define VYNLQBrowserDescriptionImpl_H
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -50,9 +51,15 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   HRESULT loadPackageIntoDictionary(const VYNLQBrowserDictionnary_var& iDictionary, const VYNUnicodeString& iPackage,
                                     VYNITypeDictionary_var& ioTypeDictionary, VYNLQBrowserTypeFactory* iFactory,
                                     VYNListValVYNUnicodeString& ioPackages);
-  void addPackageFunctionsToFeatureType(const VYNLQBrowserFeatureType_var& iFeatureType,
-                                        const VYNUnicodeString& iPackage, VYNITypeDictionary_var& ioTypeDictionary,
-                                        VYNLQBrowserTypeFactory* iFactory, VYNListValVYNUnicodeString& ioPackages);
+  /// Adds the listed signatures of `iPackage`: each method to the feature type of its object,
+  /// each function to what `iFunctionTarget` answers (asked once per function).
+  void addPackageSignatures(const VYNUnicodeString& iPackage, VYNITypeDictionary_var& ioTypeDictionary,
+                            VYNLQBrowserTypeFactory* iFactory, VYNListValVYNUnicodeString& ioPackages,
+                            const std::function<VYNLQBrowserType_var()>& iFunctionTarget);
+  /// The other packages of `iPackages`, in order, whose display name is that of `iPackage`
+  /// (none when `iPackage` is not one of them).
+  static std::vector<VYNUnicodeString> packagesSharingDisplayName(const VYNUnicodeString& iPackage,
+                                                                  const VYNListValVYNUnicodeString& iPackages);
   VYNLQBrowserType_var BuildFeatureType(FeatureTypeLoadContext& ioContext);
   VYNLQBrowserType_var FindFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType);
   VYNLQBrowserType_var methodTarget(FeatureTypeLoadContext& iContext, const VYNIPymSignature_var& iSignature);
