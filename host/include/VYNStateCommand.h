@@ -23,9 +23,11 @@
 //
 //   // While it runs, the user works in its dialogs (VYNUser::PressOK, Close, ...) and
 //   // selects objects of the design:
-//   auto* path = new VYNPathElement({document, new VYNDesignInstance("Pad.1", "Pad")});
-//   VYNDesignSelection::Select(path);                      // values the agents that accept it
+//   auto* pad = new VYNDesignInstance("Pad.1", "Pad");     // VYNIInstance.h
+//   auto* path = new VYNPathElement({document, pad});      // VYNPathElement.h
+//   VYNDesignSelection::Select(path);                      // VYNDesignSelection.h: values the agents
 //   path->Release();
+//   pad->Release();
 //
 //   // Its end: the end notification reaches its father, and from then on
 //   // command->IsEnded() answers true. Read the result, then let the command go:
@@ -39,6 +41,7 @@
 
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "VYNCommand.h"
@@ -78,9 +81,10 @@ class VYNDialogAgent : public VYNCommand {
 
   /// Values the agent when `iSender` sends a notification of the class kind of
   /// `iNotification` (the object itself is not kept). The agent listens where the sender's
-  /// notifications start their way: at the sender itself (windows, and commands that send
-  /// to themselves) and at its father (controls send to their father). A null sender or
-  /// notification does nothing. A sender that is destroyed takes the registration along.
+  /// notifications start their way: at the sender itself (the toolkit's controls and windows
+  /// send starting at themselves) and at its father (for commands that send to their
+  /// father). A null sender or notification does nothing. A sender that is destroyed takes
+  /// the registration along.
   void AcceptOnNotify(VYNCommand* iSender, VYNNotification* iNotification);
   /// The same with the notification's class name.
   void AcceptOnNotify(VYNCommand* iSender, const char* iNotificationClassName);
@@ -273,8 +277,8 @@ class VYNStateCommand : public VYNCommand {
   /// An action from member functions of this command (called on `static_cast<C*>(this)`);
   /// undo and redo may be null.
   template <class C>
-  VYNAction* Action(unsigned char (C::*iDo)(void*), unsigned char (C::*iUndo)(void*) = nullptr,
-                    unsigned char (C::*iRedo)(void*) = nullptr, void* iData = nullptr) {
+  VYNAction* Action(unsigned char (C::*iDo)(void*), std::type_identity_t<unsigned char (C::*)(void*)> iUndo = nullptr,
+                    std::type_identity_t<unsigned char (C::*)(void*)> iRedo = nullptr, void* iData = nullptr) {
     return Action(Bind(iDo), Bind(iUndo), Bind(iRedo), iData);
   }
   VYNAction* Action(VYNAction::Method iDo, VYNAction::Method iUndo = {}, VYNAction::Method iRedo = {},
