@@ -12,8 +12,13 @@
 #include "VYNCommandSelector.h"
 #include "VYNDialog.h"
 #include "VYNDialogToolkit.h"
+#include "VYNDesignSelection.h"
 #include "VYNFormulaDialog.h"
+#include "VYNIInstance.h"
+#include "VYNLQBrowserTypeCmd.h"
 #include "VYNLQEditorDlg.h"
+#include "VYNPathElement.h"
+#include "VYNStateCommand.h"
 
 namespace {
 
@@ -105,14 +110,27 @@ struct VYNDriveSession::Impl {
   std::ostream& out;
   std::ostream& err;
   VYNFormulaDialog* formula = nullptr;
+  // The type-selection command while it runs, and the result of the last one.
+  VYNLQBrowserTypeCmd* typeCommand = nullptr;
+  VYNUnicodeString typeResult;
+  int objectsSelected = 0;
 
   Impl(std::ostream& o, std::ostream& e) : out(o), err(e) {
     formula = new VYNFormulaDialog(VYNApplicationFrame::GetFrame()->GetMainWindow());
   }
 
   ~Impl() {
+    if (typeCommand != nullptr) delete typeCommand;
     // Everything the session opened hangs under the main window.
     VYNApplicationFrame::DestroyFrame();
+  }
+
+  // The command ended: its result is kept, and the command goes with its dialog.
+  void onTypeCommandEnded(VYNCommand*, VYNNotification*, void*) {
+    if (typeCommand == nullptr) return;
+    typeResult = typeCommand->GetTypeSelected();
+    typeCommand->RequestDelayedDestruction();
+    typeCommand = nullptr;
   }
 
   VYNLQEditorDlg* editor() const { return formula->Editor(); }
@@ -180,6 +198,8 @@ struct VYNDriveSession::Impl {
         {"redo", &Impl::redo},       {"lines", &Impl::lines},     {"title", &Impl::title},
         {"state", &Impl::state},     {"editor", &Impl::editorQuery}, {"token", &Impl::token},
         {"path-token", &Impl::pathToken}, {"help", &Impl::help},  {"windows", &Impl::windowsQuery},
+        {"typecmd", &Impl::typecmd}, {"object", &Impl::object},   {"ok", &Impl::ok},
+        {"cancel", &Impl::cancel},   {"result", &Impl::result},
     };
     auto handler = handlers.find(command);
     if (handler == handlers.end()) throw LineError("unknown command \"" + command + "\"");
@@ -268,6 +288,54 @@ struct VYNDriveSession::Impl {
     expectWords(words, 1, "redo");
     VYNCallbackScope scope;
     editor()->Redo();
+  }
+
+  // --- Type selection ---
+
+  void typecmd(const Words& words) {
+    expectWords(words, 1, "typecmd");
+    if (typeCommand != nullptr) throw LineError("a type-selection command is running already");
+    // A host module starts the command with no description of its own: it makes the default one.
+    typeCommand = new VYNLQBrowserTypeCmd(VYNILQBrowserDescription_var());
+    typeCommand->SetFather(formula);
+    formula->AddAnalyseNotificationCB(
+        typeCommand, VYNStateCommandEndNotification::ClassName(),
+        [this](VYNCommand* sender, VYNNotification* notification, void* data) { onTypeCommandEnded(sender, notification, data); },
+        nullptr);
+    typeResult = "";
+    require(typeCommand->Start(), "the type-selection command does not start");
+  }
+
+  void object(const Words& words) {
+    expectAtLeast(words, 2, "object T");
+    const VYNUnicodeString typeName(words.Rest(1));
+    auto* instance = new VYNDesignInstance(typeName + "." + std::to_string(++objectsSelected).c_str(), typeName);
+    auto* path = new VYNPathElement({instance});
+    VYNDesignSelection::Select(path);
+    path->Release();
+    instance->Release();
+  }
+
+  VYNFrmDialog* typeDialog() const {
+    auto* dialog = dynamic_cast<VYNFrmDialog*>(window("typedlg"));
+    if (dialog == nullptr) throw LineError("the window \"typedlg\" has no OK and Cancel");
+    return dialog;
+  }
+
+  void ok(const Words& words) {
+    expectWords(words, 1, "ok");
+    require(VYNUser::PressOK(typeDialog()), "OK of \"typedlg\" cannot be pressed");
+  }
+
+  void cancel(const Words& words) {
+    expectWords(words, 1, "cancel");
+    require(VYNUser::PressCancel(typeDialog()), "Cancel of \"typedlg\" cannot be pressed");
+  }
+
+  void result(const Words& words) {
+    expectWords(words, 1, "result");
+    const VYNUnicodeString selected = typeCommand != nullptr ? typeCommand->GetTypeSelected() : typeResult;
+    out << "result\t" << escape(selected) << '\t' << (typeCommand != nullptr ? "running" : "ended") << '\n';
   }
 
   // --- What the controls show ---
