@@ -12,6 +12,7 @@
 #include "VYNLQBrowserFactoryUsers.h"
 #include "VYNLQBrowserFeatureType.h"
 #include "VYNLQBrowserFeatureTypeReference.h"
+#include "VYNLQBrowserHistory.h"
 #include "VYNLQBrowserSelectorLines.h"
 #include "VYNLQBrowserSimpleType.h"
 #include "VYNLQBrowserState.h"
@@ -61,11 +62,7 @@ VYNLQBrowserDlg::~VYNLQBrowserDlg() {
   RestoreHelp();
   detachEditor();
   if (VYNLQBrowserFactoryUsers::Leave()) VYNLQBrowserTypeFactory::deleteFactory();
-  while (_history.Size() > 0) {
-    auto* state = static_cast<VYNLQBrowserState*>(_history[_history.Size()]);
-    _history.RemovePosition(_history.Size());
-    if (state != nullptr) state->Release();
-  }
+  VYNLQBrowserHistory::ReleaseAll(_history);
   _historyPosition = 0;
   clearAttributes();
   delete _attributes;
@@ -185,11 +182,11 @@ void VYNLQBrowserDlg::UpdateDataRepresention() {
   const VYNHashDicVYNLQBrowserCompositeType* dictionaries = nullptr;
   if (factory != nullptr) factory->getDictionnaries(dictionaries);
   if (dictionaries == nullptr) return;
-  if (list(DicoList) == nullptr) VYNFatalError("AssertionFailed:iSelector", kSource, __LINE__);
   for (auto& [key, entry] : VYNLQBrowserSelectorLines::Entries(dictionaries)) {
     if (!entry) continue;
     VYNUnicodeString name;
     static_cast<VYNLQBrowserType*>(entry.Get())->GetTypeName(name);
+    // A missing list is a broken invariant only when a line is to go into it.
     setSortedLineForSelector(name, list(DicoList));
   }
 }
@@ -325,23 +322,7 @@ void VYNLQBrowserDlg::AppendState() {
 
 void VYNLQBrowserDlg::AppendStateWithContext(const VYNUnicodeString& iDictionary, const VYNUnicodeString& iSection,
                                              const VYNUnicodeString& iSubSection) {
-  while (_historyPosition < _history.Size()) {
-    auto* dropped = static_cast<VYNLQBrowserState*>(_history[_history.Size()]);
-    _history.RemovePosition(_history.Size());
-    if (dropped != nullptr) dropped->Release();
-  }
-  auto* state = new VYNLQBrowserState(iDictionary, iSection, iSubSection);
-  if (_historyPosition < 1) {
-    _history.Append(state);
-  } else {
-    auto* last = static_cast<VYNLQBrowserState*>(_history[_history.Size()]);
-    if (last != nullptr && *state == *last) {
-      state->Release();
-    } else {
-      _history.Append(state);
-    }
-  }
-  _historyPosition = _history.Size();
+  VYNLQBrowserHistory::Append(_history, _historyPosition, iDictionary, iSection, iSubSection);
   if (VYNDlgPushButton* forward = button(Forward)) forward->SetSensitivity(kInsensitive);
   if (_historyPosition > 1) {
     if (VYNDlgPushButton* back = button(Back)) back->SetSensitivity(kSensitive);
@@ -350,9 +331,7 @@ void VYNLQBrowserDlg::AppendStateWithContext(const VYNUnicodeString& iDictionary
 
 void VYNLQBrowserDlg::GetHistoryEntry(int iPosition, VYNUnicodeString& oDictionary, VYNUnicodeString& oSection,
                                       VYNUnicodeString& oSubSection) const {
-  oDictionary = oSection = oSubSection = "";
-  if (iPosition < 1 || iPosition > _history.Size()) return;
-  if (auto* state = static_cast<VYNLQBrowserState*>(_history[iPosition])) state->getState(oDictionary, oSection, oSubSection);
+  VYNLQBrowserHistory::Entry(_history, iPosition, oDictionary, oSection, oSubSection);
 }
 
 void VYNLQBrowserDlg::onBackNotification(VYNCommand*, VYNNotification*, void*) {

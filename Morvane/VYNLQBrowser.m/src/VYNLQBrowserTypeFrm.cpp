@@ -5,8 +5,8 @@
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserFactoryUsers.h"
 #include "VYNLQBrowserFeatureType.h"
+#include "VYNLQBrowserHistory.h"
 #include "VYNLQBrowserSelectorLines.h"
-#include "VYNLQBrowserState.h"
 #include "VYNLQBrowserTypeFactory.h"
 #include "VYNMsgCatalog.h"
 
@@ -40,11 +40,7 @@ VYNLQBrowserTypeFrm::~VYNLQBrowserTypeFrm() {
   _historyPosition = 0;
   _recordHistory = true;
   if (VYNLQBrowserFactoryUsers::Leave()) VYNLQBrowserTypeFactory::deleteFactory();
-  while (_history.Size() > 0) {
-    auto* state = static_cast<VYNLQBrowserState*>(_history[_history.Size()]);
-    _history.RemovePosition(_history.Size());
-    if (state != nullptr) state->Release();
-  }
+  VYNLQBrowserHistory::ReleaseAll(_history);
   clearAttributes();
   if (_description != nullptr) _description->Release();
   _description = nullptr;
@@ -278,19 +274,7 @@ void VYNLQBrowserTypeFrm::AppendState() {
 void VYNLQBrowserTypeFrm::AppendStateWithContext(const VYNUnicodeString& iDictionary,
                                                  const VYNUnicodeString& iSection,
                                                  const VYNUnicodeString& iSubSection) {
-  while (_historyPosition < _history.Size()) {
-    auto* dropped = static_cast<VYNLQBrowserState*>(_history[_history.Size()]);
-    _history.RemovePosition(_history.Size());
-    if (dropped != nullptr) dropped->Release();
-  }
-  auto* state = new VYNLQBrowserState(iDictionary, iSection, iSubSection);
-  auto* last = _historyPosition < 1 ? nullptr : static_cast<VYNLQBrowserState*>(_history[_history.Size()]);
-  if (last != nullptr && *state == *last) {
-    state->Release();
-  } else {
-    _history.Append(state);
-  }
-  _historyPosition = _history.Size();
+  VYNLQBrowserHistory::Append(_history, _historyPosition, iDictionary, iSection, iSubSection);
   if (VYNDlgPushButton* forward = button(Forward)) forward->SetSensitivity(kInsensitive);
   if (_historyPosition <= 1) return;
   if (VYNDlgPushButton* back = button(Back)) back->SetSensitivity(kSensitive);
@@ -298,10 +282,7 @@ void VYNLQBrowserTypeFrm::AppendStateWithContext(const VYNUnicodeString& iDictio
 
 void VYNLQBrowserTypeFrm::GetHistoryEntry(int iPosition, VYNUnicodeString& oDictionary, VYNUnicodeString& oSection,
                                           VYNUnicodeString& oSubSection) const {
-  oDictionary = oSection = oSubSection = "";
-  if (iPosition < 1 || iPosition > _history.Size()) return;
-  if (auto* state = static_cast<VYNLQBrowserState*>(_history[iPosition]))
-    state->getState(oDictionary, oSection, oSubSection);
+  VYNLQBrowserHistory::Entry(_history, iPosition, oDictionary, oSection, oSubSection);
 }
 
 void VYNLQBrowserTypeFrm::showSelectedEntryAndTitle() {
