@@ -48,7 +48,18 @@ TEST(ModuleExports, OnlyTheExportedInterfaceIsVisible) {
       "VYNLQEditorDlg", "VYNLqeUndoRedoAvailabilityChanged", "EditorVerifyCallback", "VYNLQToolbarDlg",
       "VYNLQBrowserTypeFrm", "VYNLQBrowserTypeDlg", "VYNLQBrowserTypeCmd", "VYNObjTypedSelectAgent",
       "TypeSelectedNotification", "VYNLQBrowserIsInternalComponent"};
-  for (const std::string& symbol : symbols) EXPECT_TRUE(mentions(symbol, exported)) << "unexpected export: " << symbol;
+  // The standard library's own templates are exported wherever they are instantiated (its
+  // namespace has default visibility); they are not the module's.
+  auto standard = [](const std::string& symbol) {
+    for (const char* prefix : {"std::", "__gnu_cxx::", "typeinfo for std::", "typeinfo name for std::",
+                               "vtable for std::", "VTT for std::", "guard variable for std::"})
+      if (symbol.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  for (const std::string& symbol : symbols) {
+    if (standard(symbol)) continue;
+    EXPECT_TRUE(mentions(symbol, exported)) << "unexpected export: " << symbol;
+  }
 
   const std::vector<std::string> inner = {"VYNLQBrowserDescriptionImpl", "RepositoryVisitor", "VYNLQBrowserSelectorLines",
                                           "VYNLQBrowserFactoryUsers", "FeatureTypeLoadContext"};
