@@ -18,7 +18,9 @@ class ExportedByVYNLQBrowser VYNLqeUndoRedoAvailabilityChanged : public VYNNotif
  public:
   VYNLqeUndoRedoAvailabilityChanged();
 
+  /// 1 while Undo has a step to go back to.
   unsigned char _undoAvailable = 0;
+  /// 1 while Redo has a step to go forward to.
   unsigned char _redoAvailable = 0;
 
  protected:
@@ -30,19 +32,29 @@ class ExportedByVYNLQBrowser VYNLqeUndoRedoAvailabilityChanged : public VYNNotif
 /// marker, a link to at most one dictionary browser, and the token under the caret.
 class ExportedByVYNLQBrowser VYNLQEditorDlg : public VYNDlgEditor {
  public:
+  /// The control under `iParent`, the style passed on to the toolkit unchanged; recording is on.
   VYNLQEditorDlg(VYNDialog* iParent, const VYNString& iName, unsigned long long iStyle);
+  /// Frees both logs, tells a linked browser to let the editor go and drops the notification.
   ~VYNLQEditorDlg() override;
 
-  /// Sets the internal text and records an undo step (see the implementation for the rules).
+  /// Sets the internal text in every mode; while recording is on, records it as an undo step
+  /// when `iNewStep` is set (or while the log holds only ""), after emptying the log
+  /// (`iClearUndoLog`, which also empties the redo log) or dropping its last entry
+  /// (`iReplaceLast`). A text equal to the last entry records nothing and sends nothing.
   void SetInternalText(const VYNUnicodeString& iText, unsigned char iNewStep, unsigned char iReplaceLast,
                        unsigned char iClearUndoLog);
   /// The internal text, or the displayed text while the internal text is "".
   VYNUnicodeString GetInternalText() const;
   /// 1 when the internal text differs from the first one set.
   unsigned char ContainsChanges() const;
+  /// Shows and makes present the step before the present one; the present goes to the redo log.
   void Undo();
+  /// Shows and makes present the text undone last; the present goes back to the undo log.
   void Redo();
+  /// Empties the redo log and says redo is unavailable, whatever the log held.
   void FlushRedoLog();
+  /// 0 freezes both logs and flags (Undo, Redo and FlushRedoLog then do nothing); 1 resumes
+  /// and records the present text.
   void SetUndoRedoMode(unsigned char iMode);
   /// The editor's notification object; no reference is added.
   VYNLqeUndoRedoAvailabilityChanged* GetUndoRedoAvailNotification() const { return _undoRedoNotification; }
@@ -59,7 +71,10 @@ class ExportedByVYNLQBrowser VYNLQEditorDlg : public VYNDlgEditor {
   /// Records the linked browser. With `iFromBrowser` 0, a different browser linked before is
   /// told to let the editor go.
   void SetBrowser(VYNLQBrowserDlg* iBrowser, int iFromBrowser);
+  /// The linked browser dialog, or null.
   VYNLQBrowserDlg* GetBrowser() const { return _browser; }
+  /// Appends a snapshot: the displayed text the first time, then `iText` when it differs from
+  /// the last one. The snapshots take no part in Undo and Redo.
   void LogModificationForUndoRedo(const VYNUnicodeString& iText);
 
   /// Event raised when the control reports a modification of its text.

@@ -70,9 +70,12 @@ class ExportedByVYNLQBrowser VYNLQToolbarDlg : public VYNDlgFrame {
   /// The browser dialog announced its closing: the toolbar lets it go.
   virtual void onCloseBrowserDlgNotification(VYNCommand* iSender, VYNNotification* iNotification, void* iData);
 
+  /// The attached editor, the known browser dialog and the open type wizard: each null when
+  /// there is none or it has been destroyed meanwhile.
   VYNLQEditorDlg* GetEditor() const;
   VYNLQBrowserDlg* GetBrowser() const;
   VYNLqeTypeWizard* GetTypeWizard() const;
+  /// The flags of the last SetEditor.
   unsigned long GetInsertionFlags() const { return _insertionFlags; }
 
  private:

@@ -36,6 +36,15 @@ int loadPackageCatalog(VYNMsgCatalog& catalog, const VYNUnicodeString& name) {
   return catalog.LoadMsgCatalog(narrow.c_str());
 }
 
+// The whole method list, asked for before a package's signatures are read (once per package turn of
+// LoadDictionary, once per call of LoadFeatureType); the answer is not used.
+void askWholeMethodList() {
+  if (VYNPymMethodDictionary* methods = VYNPymMethodDictionary::GetMethodDictionary()) {
+    VYNListValVYNBaseUnknown_var unused;
+    methods->Methods(unused);
+  }
+}
+
 // Drops every name of the candidate list that is not installed, in place.
 void keepInstalled(VYNListValVYNUnicodeString& candidates, const VYNListValVYNUnicodeString& installed) {
   for (int position = 1; position <= candidates.Size();) {
@@ -235,6 +244,7 @@ HRESULT VYNLQBrowserDescriptionImpl::loadPackageIntoDictionary(const VYNLQBrowse
 
   if (_mode == 1) return S_OK;
 
+  askWholeMethodList();
   const VYNUnicodeString displayName = GetPackageNLSName(iPackage);
   addPackageSignatures(iPackage, ioTypeDictionary, iFactory, ioPackages, [&]() -> VYNLQBrowserType_var {
     return VYNLQBrowserDictionnary_var::Adopt(iFactory->getVYNLQBrowserDictionnary(self, displayName, iPackage));
@@ -339,9 +349,11 @@ VYNLQBrowserType_var VYNLQBrowserDescriptionImpl::BuildFeatureType(FeatureTypeLo
     }
   }
 
-  // Methods whose object is exactly this host type, from every package.
-  for (const VYNIPymSignature_var& signature :
-       methodsOfObjectType(*ioContext.typeDictionary, *ioContext.packageNames, ioContext.hostType))
+  // Methods whose object is exactly this host type, from every package. A copy: adding an
+  // entry can load other feature types, which may rebuild the index.
+  const std::vector<VYNIPymSignature_var> methods =
+      methodsOfObjectType(*ioContext.typeDictionary, *ioContext.packageNames, ioContext.hostType);
+  for (const VYNIPymSignature_var& signature : methods)
     AddMethodEntry(ioContext.factory, *ioContext.description, featureType, signature);
   return featureType;
 }
@@ -494,7 +506,9 @@ HRESULT VYNLQBrowserDescriptionImpl::LoadFeatureType(const VYNLQBrowserFeatureTy
   VYNListValVYNUnicodeString packages;
   typeDictionary->ListPackages(packages);
 
-  // A package's page of functions shows the functions of every package of that display name.
+  askWholeMethodList();
+  // A package's page of functions shows the functions of every package of that display name;
+  // the other packages' turns only read their signatures.
   const VYNLQBrowserType_var page = iFeatureType;
   addPackageSignatures(package, typeDictionary, factory, packages, [&] { return page; });
   for (const VYNUnicodeString& other : packagesSharingDisplayName(package, packages))
@@ -507,11 +521,6 @@ void VYNLQBrowserDescriptionImpl::addPackageSignatures(const VYNUnicodeString& i
                                                        VYNLQBrowserTypeFactory* iFactory,
                                                        VYNListValVYNUnicodeString& ioPackages,
                                                        const std::function<VYNLQBrowserType_var()>& iFunctionTarget) {
-  // The whole method list is asked for once, as the host expects; its answer is not used.
-  if (VYNPymMethodDictionary* methods = VYNPymMethodDictionary::GetMethodDictionary()) {
-    VYNListValVYNBaseUnknown_var unused;
-    methods->Methods(unused);
-  }
   VYNListValVYNBaseUnknown_var signatures;
   if (FAILED(ioTypeDictionary->ListMethods(iPackage, signatures))) return;
   VYNILQBrowserDescription_var self = this;

@@ -27,8 +27,9 @@ struct FeatureTypeLoadContext {
 };
 
 /// The default browser description: it reads the host's knowledge type system.
-/// Mode 0 serves the dictionary browser, mode 1 type choosers (instantiable types, no units,
-/// constants or functions, no lazily added methods). Offered through its adapter only.
+/// Mode 0 serves the dictionary browser, mode 1 type choosers (instantiable types; no units or
+/// constants; the functions dictionary's pages stay empty and packages list no functions; no
+/// lazily added methods). Offered through its adapter only.
 class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   VYN_DECLARE_CLASS
 

@@ -4,18 +4,23 @@
 
 namespace {
 
-// What the module registers with the host while it is loaded.
-struct ModuleFrame {
-  ModuleFrame() : trace("VYNLQBrowser", "Traces for module VYNLQBrowser", 0, "STDERR", 1024) {
+// The interface's class kind and its adapter.
+struct DescriptionRegistration {
+  DescriptionRegistration() {
     VYNILQBrowserDescription::MetaObject();
     VYNRegisterAdapter(IID_VYNILQBrowserDescription, "VYNLQBrowserDescriptionImpl",
                        &CreateTIEVYNILQBrowserDescriptionVYNLQBrowserDescriptionImpl);
   }
-  ~ModuleFrame() { VYNUnregisterAdapter(IID_VYNILQBrowserDescription, "VYNLQBrowserDescriptionImpl"); }
-  ModuleFrame(const ModuleFrame&) = delete;
-  ModuleFrame& operator=(const ModuleFrame&) = delete;
+  ~DescriptionRegistration() { VYNUnregisterAdapter(IID_VYNILQBrowserDescription, "VYNLQBrowserDescriptionImpl"); }
+  DescriptionRegistration(const DescriptionRegistration&) = delete;
+  DescriptionRegistration& operator=(const DescriptionRegistration&) = delete;
+};
 
-  VYNTrace trace;
+// What the module registers with the host while it is loaded; members are made in the order
+// of declaration, so the trace channel comes last.
+struct ModuleFrame {
+  DescriptionRegistration description;
+  VYNTrace trace{"VYNLQBrowser", "Traces for module VYNLQBrowser", 0, "STDERR", 1024};
 };
 
 const ModuleFrame moduleFrame;
