@@ -1,6 +1,8 @@
 #include "VYNKnowledgeBaseData.h"
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 #include <nlohmann/json.hpp>
 
 #include <atomic>
@@ -84,6 +86,8 @@ struct MalformedCase {
   std::string knowledge;
   Lines errors;
 };
+// Cases print by name, so that test listings stay the same from run to run.
+void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.label; }
 
 class MalformedKnowledgeTest : public ::testing::TestWithParam<MalformedCase> {
  protected:
@@ -247,6 +251,8 @@ struct UnparsableCase {
   std::string knowledge;
   std::string prefix;
 };
+// Cases print by name, so that test listings stay the same from run to run.
+void PrintTo(const UnparsableCase& c, std::ostream* out) { *out << c.label; }
 
 class UnparsableKnowledgeTest : public ::testing::TestWithParam<UnparsableCase> {
  protected:

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <climits>
 #include <functional>
 #include <string>
@@ -128,6 +130,8 @@ struct ValueKindCase {
   const char* description;
   const char* pasted;
 };
+// Cases print by name, so that test listings stay the same from run to run.
+void PrintTo(const ValueKindCase& c, std::ostream* out) { *out << c.typeName; }
 
 class SimpleTypeValueKindTest : public vyntest::VYNLQBrowserTest,
                                 public ::testing::WithParamInterface<ValueKindCase> {};

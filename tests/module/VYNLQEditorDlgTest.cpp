@@ -314,6 +314,8 @@ struct WordEndCase {
   const char* typed;
   bool endsWord;
 };
+// Cases print by name, so that test listings stay the same from run to run.
+void PrintTo(const WordEndCase& c, std::ostream* out) { *out << c.name; }
 
 class WordEndTest : public EditorTest, public ::testing::WithParamInterface<WordEndCase> {};
 

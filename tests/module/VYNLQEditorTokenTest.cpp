@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <string>
 #include <vector>
 
@@ -53,6 +55,8 @@ struct TokenCase {
   int mode;
   const char* token;
 };
+// Cases print by name, so that test listings stay the same from run to run.
+void PrintTo(const TokenCase& c, std::ostream* out) { *out << c.name; }
 
 class TokenTableTest : public TokenTest, public ::testing::WithParamInterface<TokenCase> {};
 
@@ -123,6 +127,8 @@ struct SeparatorCase {
   bool plainSeparates;
   bool pathSeparates;
 };
+// Cases print by name, so that test listings stay the same from run to run.
+void PrintTo(const SeparatorCase& c, std::ostream* out) { *out << c.name; }
 
 class SeparatorTest : public TokenTest, public ::testing::WithParamInterface<SeparatorCase> {};
 
@@ -212,6 +218,8 @@ struct LineCase {
   const char* line;
   int column;
 };
+// Cases print by name, so that test listings stay the same from run to run.
+void PrintTo(const LineCase& c, std::ostream* out) { *out << c.name; }
 
 class LineTest : public TokenTest, public ::testing::WithParamInterface<LineCase> {};
 
@@ -259,6 +267,8 @@ struct QuoteCase {
   int position;
   const char* quoted;
 };
+// Cases print by name, so that test listings stay the same from run to run.
+void PrintTo(const QuoteCase& c, std::ostream* out) { *out << c.name; }
 
 class QuoteTest : public TokenTest, public ::testing::WithParamInterface<QuoteCase> {};
 
