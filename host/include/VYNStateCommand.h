@@ -105,7 +105,8 @@ class VYNDialogAgent : public VYNCommand {
 
  protected:
   /// Values the agent with `iOutput` (one reference taken) and lets its command evaluate the
-  /// transitions. Answers false, and takes nothing, when the agent is not active.
+  /// transitions, inside one callback scope. Answers false, and takes nothing, when the agent
+  /// is not active.
   bool Valuate(VYNBaseUnknown* iOutput);
 
  private:

@@ -57,6 +57,9 @@ bool VYNDialogAgent::IsActive() const {
 
 bool VYNDialogAgent::Valuate(VYNBaseUnknown* iOutput) {
   if (!IsActive()) return false;
+  // Offered from outside any callback too (OfferPath is public): an action that lets its
+  // command go must not have it deleted while the transitions are still being run.
+  VYNCallbackScope scope;
   _output = iOutput;
   _outputSet = true;
   // The command may end and be deleted by whoever hears of its end: nothing of it, and

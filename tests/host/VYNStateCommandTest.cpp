@@ -542,6 +542,26 @@ TEST_F(StateCommandTest, WhatAnActionLetsGoDuringASelectionGoesWhenTheSelectionI
   path->Release();
 }
 
+TEST_F(StateCommandTest, APathOfferedOutsideAnyCallbackLetsTheCommandGoOnlyAfterItsTransition) {
+  VYNPathElementAgent* agent = PathAgent("Pick", "");
+  bool aliveInAction = false;
+  ScriptedCommand* command = Command([&](ScriptedCommand& c) {
+    VYNDialogState* wait = c.GetInitialState("Wait");
+    wait->AddDialogAgent(agent);
+    c.AddTransition(wait, wait, c.IsOutputSetCondition(agent), c.Logging("picked", [&c, &aliveInAction] {
+      c.RequestDelayedDestruction();
+      aliveInAction = VYNCommand::IsAlive(&c);
+    }));
+  });
+  command->Start();
+  ASSERT_EQ(VYNCallbackScope::Depth(), 0);
+  auto path = VYNPathElement_var::Adopt(new VYNPathElement);
+  EXPECT_TRUE(agent->OfferPath(path));
+  EXPECT_TRUE(aliveInAction);
+  EXPECT_FALSE(VYNCommand::IsAlive(command));
+  EXPECT_EQ(agent->GetStateCommand(), nullptr);
+}
+
 TEST_F(StateCommandTest, TitlesComeFromTheCommandsResourceCatalogs) {
   vyntest::TempDir root;
   root.Write("rsc/VYNSCTScripted.json", R"({"Scripted.Title": "A scripted command", "Pick.Title": "Pick one"})");
