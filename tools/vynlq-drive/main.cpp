@@ -10,7 +10,8 @@
 #include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserTypeFactory.h"
 
-int main(int argc, char** argv) {
+namespace {
+int run(int argc, char** argv) {
   CLI::App app{"Runs a script of user actions and queries on the headless host (standard input without SCRIPT)."};
   std::string folder;
   std::string scriptFile;
@@ -39,4 +40,15 @@ int main(int argc, char** argv) {
   VYNLQBrowserTypeFactory::deleteFactory();
   VYNKnowledgeBase::Close();
   return failed == 0 ? 0 : 1;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A broken invariant of the host (a call through a null handle) ends the run with a message.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "internal error: " << error.what() << '\n';
+    return 2;
+  }
 }

@@ -18,7 +18,8 @@ bool open(const std::string& folder) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+int run(int argc, char** argv) {
   CLI::App app{"Checks a knowledge base, or dumps what the dictionary browser shows of it."};
   app.require_subcommand(1);
 
@@ -47,4 +48,15 @@ int main(int argc, char** argv) {
   DumpBrowserModel(mode, std::cout);
   VYNKnowledgeBase::Close();
   return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  // A broken invariant of the host (a call through a null handle) ends the run with a message.
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "internal error: " << error.what() << '\n';
+    return 2;
+  }
 }
