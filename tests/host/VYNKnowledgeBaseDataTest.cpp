@@ -1,4 +1,5 @@
 #include "VYNKnowledgeBaseData.h"
+#include "VYNTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -20,34 +21,7 @@ using vynkb::KnowledgeBaseData;
 using vynkb::LoadKnowledgeBaseData;
 using Lines = std::vector<std::string>;
 
-// A fresh folder under the system temporary directory, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    static std::atomic<unsigned> counter{0};
-    std::random_device random;
-    path_ = fs::temp_directory_path() /
-            ("vynkb-test-" + std::to_string(random()) + "-" + std::to_string(counter++));
-    fs::create_directories(path_);
-  }
-  ~TempFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const fs::path& Path() const { return path_; }
-
-  void Write(const fs::path& relative, std::string_view content) const {
-    const fs::path file = path_ / relative;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << content;
-  }
-
- private:
-  fs::path path_;
-};
+using TempFolder = vyntest::TempDir;
 
 class KnowledgeBaseDataTest : public ::testing::Test {
  protected:
