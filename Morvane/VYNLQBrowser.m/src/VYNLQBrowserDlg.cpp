@@ -179,16 +179,9 @@ void VYNLQBrowserDlg::BuildDataModel() {
 
 void VYNLQBrowserDlg::UpdateDataRepresention() {
   VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
-  const VYNHashDicVYNLQBrowserCompositeType* dictionaries = nullptr;
-  if (factory != nullptr) factory->getDictionnaries(dictionaries);
-  if (dictionaries == nullptr) return;
-  for (auto& [key, entry] : VYNLQBrowserSelectorLines::Entries(dictionaries)) {
-    if (!entry) continue;
-    VYNUnicodeString name;
-    static_cast<VYNLQBrowserType*>(entry.Get())->GetTypeName(name);
-    // A missing list is a broken invariant only when a line is to go into it.
+  if (factory == nullptr) return;
+  for (const VYNUnicodeString& name : VYNLQBrowserSelectorLines::DictionaryNames(*factory))
     setSortedLineForSelector(name, list(DicoList));
-  }
 }
 
 void VYNLQBrowserDlg::setSortedLineForSelector(const VYNUnicodeString& iLine, VYNDlgSelectorList* iSelector) {
@@ -200,23 +193,14 @@ void VYNLQBrowserDlg::setSortedLineForSelector(const VYNUnicodeString& iLine, VY
 VYNLQBrowserDictionnary* VYNLQBrowserDlg::getSelectedDictionnary() const {
   VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
   if (factory == nullptr) VYNFatalError("AssertionFailed:factory", kSource, __LINE__);
-  int row = 0;
-  list(DicoList)->GetSelect(&row, 1);
-  VYNUnicodeString name;
-  list(DicoList)->GetLine(name, row);
-  if (name.IsEmpty()) return nullptr;
-  return factory->getVYNLQBrowserDictionnary(VYNILQBrowserDescription_var(_description), name, "");
+  return VYNLQBrowserSelectorLines::LineDictionary(*list(DicoList), _description, *factory);
 }
 
 // --- Selection handlers ------------------------------------------------------------------------
 
 void VYNLQBrowserDlg::fillSectionList(VYNLQBrowserDictionnary* iDictionary) {
-  const VYNHashDicVYNLQBrowserCompositeType* types = nullptr;
-  iDictionary->getTypes(types);
-  for (auto& [key, entry] : VYNLQBrowserSelectorLines::Entries(types)) {
-    if (!entry || static_cast<VYNLQBrowserType*>(entry.Get())->IsShown() == 0) continue;
+  for (const VYNUnicodeString& key : VYNLQBrowserSelectorLines::ShownKeys(*iDictionary))
     setSortedLineForSelector(key, list(SectionList));
-  }
 }
 
 void VYNLQBrowserDlg::onDictionnaryNotification(VYNCommand*, VYNNotification*, void*) {
@@ -231,11 +215,7 @@ void VYNLQBrowserDlg::onDictionnaryNotification(VYNCommand*, VYNNotification*, v
 }
 
 void VYNLQBrowserDlg::clearAttributes() {
-  if (_attributes == nullptr) return;
-  for (auto& [key, entry] : VYNLQBrowserSelectorLines::Entries(_attributes)) {
-    if (entry) entry->Release();
-  }
-  _attributes->RemoveAll();
+  if (_attributes != nullptr) VYNLQBrowserSelectorLines::ReleaseValues(*_attributes);
 }
 
 void VYNLQBrowserDlg::refillAttributes(VYNLQBrowserFeatureType* iFeatureType) {

@@ -3,6 +3,8 @@
 #include "VYNDialog.h"
 #include "VYNHashDicVYNLQBrowserCompositeType.h"
 #include "VYNLQBrowserCompositeType.h"
+#include "VYNLQBrowserDictionnary.h"
+#include "VYNLQBrowserTypeFactory.h"
 
 void VYNLQBrowserSelectorLines::InsertSorted(VYNDlgSelectorList& ioList, const VYNUnicodeString& iLine) {
   // The list is sorted, so the first greater line is found by halving.
@@ -45,4 +47,43 @@ std::vector<VYNLQBrowserSelectorLines::Entry> VYNLQBrowserSelectorLines::Entries
   for (VYNLQBrowserCompositeType* value = iTable->Next(nullptr, &key); value != nullptr; value = iTable->Next(&key, &key))
     entries.emplace_back(key, VYNBaseUnknown_var(static_cast<VYNBaseUnknown*>(value)));
   return entries;
+}
+
+std::vector<VYNUnicodeString> VYNLQBrowserSelectorLines::DictionaryNames(const VYNLQBrowserTypeFactory& iFactory) {
+  const VYNHashDicVYNLQBrowserCompositeType* dictionaries = nullptr;
+  iFactory.getDictionnaries(dictionaries);
+  std::vector<VYNUnicodeString> names;
+  for (auto& [key, entry] : Entries(dictionaries)) {
+    if (!entry) continue;
+    VYNUnicodeString name;
+    static_cast<VYNLQBrowserType*>(entry.Get())->GetTypeName(name);
+    names.push_back(name);
+  }
+  return names;
+}
+
+std::vector<VYNUnicodeString> VYNLQBrowserSelectorLines::ShownKeys(const VYNLQBrowserDictionnary& iDictionary) {
+  const VYNHashDicVYNLQBrowserCompositeType* types = nullptr;
+  iDictionary.getTypes(types);
+  std::vector<VYNUnicodeString> keys;
+  for (auto& [key, entry] : Entries(types))
+    if (!!entry && static_cast<VYNLQBrowserType*>(entry.Get())->IsShown() != 0) keys.push_back(key);
+  return keys;
+}
+
+VYNLQBrowserDictionnary* VYNLQBrowserSelectorLines::LineDictionary(const VYNDlgSelectorList& iDictionaryList,
+                                                                   VYNILQBrowserDescription* iDescription,
+                                                                   VYNLQBrowserTypeFactory& ioFactory) {
+  int row = 0;
+  iDictionaryList.GetSelect(&row, 1);
+  VYNUnicodeString name;
+  iDictionaryList.GetLine(name, row);
+  if (name.IsEmpty()) return nullptr;
+  return ioFactory.getVYNLQBrowserDictionnary(VYNILQBrowserDescription_var(iDescription), name, "");
+}
+
+void VYNLQBrowserSelectorLines::ReleaseValues(VYNHashDicVYNLQBrowserCompositeType& ioTable) {
+  for (auto& [key, entry] : Entries(&ioTable))
+    if (!!entry) entry->Release();
+  ioTable.RemoveAll();
 }

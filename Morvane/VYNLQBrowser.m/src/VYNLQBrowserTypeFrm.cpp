@@ -116,16 +116,11 @@ void VYNLQBrowserTypeFrm::BuildDataModel() {
 
 void VYNLQBrowserTypeFrm::UpdateDataRepresention() {
   VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
-  const VYNHashDicVYNLQBrowserCompositeType* dictionaries = nullptr;
-  if (factory != nullptr) factory->getDictionnaries(dictionaries);
-  if (dictionaries == nullptr) return;
+  if (factory == nullptr) return;
+  const std::vector<VYNUnicodeString> names = VYNLQBrowserSelectorLines::DictionaryNames(*factory);
+  if (names.empty()) return;
   if (list(DicoList) == nullptr) VYNFatalError("AssertionFailed:iSelector", kSource, kSelectorLine);
-  for (auto& [key, entry] : VYNLQBrowserSelectorLines::Entries(dictionaries)) {
-    if (!entry) continue;
-    VYNUnicodeString name;
-    static_cast<VYNLQBrowserType*>(entry.Get())->GetTypeName(name);
-    setSortedLineForSelector(name, list(DicoList));
-  }
+  for (const VYNUnicodeString& name : names) setSortedLineForSelector(name, list(DicoList));
 }
 
 void VYNLQBrowserTypeFrm::setSortedLineForSelector(const VYNUnicodeString& iLine, VYNDlgSelectorList* iSelector) {
@@ -136,12 +131,7 @@ void VYNLQBrowserTypeFrm::setSortedLineForSelector(const VYNUnicodeString& iLine
 VYNLQBrowserDictionnary* VYNLQBrowserTypeFrm::getSelectedDictionnary() const {
   VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
   if (factory == nullptr) VYNFatalError("AssertionFailed:factory", kSource, kSelectedDictionaryLine);
-  int row = 0;
-  list(DicoList)->GetSelect(&row, 1);
-  VYNUnicodeString name;
-  list(DicoList)->GetLine(name, row);
-  if (name.IsEmpty()) return nullptr;
-  return factory->getVYNLQBrowserDictionnary(VYNILQBrowserDescription_var(_description), name, "");
+  return VYNLQBrowserSelectorLines::LineDictionary(*list(DicoList), _description, *factory);
 }
 
 void VYNLQBrowserTypeFrm::getSectionAndSubSectionNLSNames(VYNUnicodeString& oSectionTitle,
@@ -173,12 +163,8 @@ void VYNLQBrowserTypeFrm::GetTypeSelected(VYNUnicodeString& oTypeSelected) {
 // --- Selection handlers ------------------------------------------------------------------------
 
 void VYNLQBrowserTypeFrm::fillSectionList(VYNLQBrowserDictionnary* iDictionary) {
-  const VYNHashDicVYNLQBrowserCompositeType* types = nullptr;
-  iDictionary->getTypes(types);
-  for (auto& [key, entry] : VYNLQBrowserSelectorLines::Entries(types)) {
-    if (!entry || static_cast<VYNLQBrowserType*>(entry.Get())->IsShown() == 0) continue;
+  for (const VYNUnicodeString& key : VYNLQBrowserSelectorLines::ShownKeys(*iDictionary))
     setSortedLineForSelector(key, list(SectionList));
-  }
 }
 
 void VYNLQBrowserTypeFrm::onDictionnaryNotification(VYNCommand*, VYNNotification*, void*) {
@@ -199,9 +185,7 @@ void VYNLQBrowserTypeFrm::onDictionnaryNotification(VYNCommand*, VYNNotification
 
 void VYNLQBrowserTypeFrm::clearAttributes() {
   if (_attributes == nullptr) return;
-  for (auto& [key, entry] : VYNLQBrowserSelectorLines::Entries(_attributes)) {
-    if (entry) entry->Release();
-  }
+  VYNLQBrowserSelectorLines::ReleaseValues(*_attributes);
   delete _attributes;
   _attributes = nullptr;
 }
