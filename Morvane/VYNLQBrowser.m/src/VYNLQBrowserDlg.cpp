@@ -25,8 +25,6 @@ VYN_IMPLEMENT_CLASS(VYNLQBrowserDlg, VYNLqeRememberSizePositionDlg, "VYNNull")
 namespace {
 
 constexpr const char* kSource = "Morvane/VYNLQBrowser.m/src/VYNLQBrowserDlg";
-constexpr int kSensitive = 8;
-constexpr int kInsensitive = 16;
 
 VYNUnicodeString spacesToUnderscores(VYNUnicodeString text) {
   std::u32string characters = text.Characters();
@@ -162,11 +160,11 @@ void VYNLQBrowserDlg::Build() {
   UpdateDataRepresention();
   int first = 0;
   dicoList->SetSelect(&first, 1, 1);
-  button(BrowseType)->SetSensitivity(kInsensitive);
-  button(BrowseSuperType)->SetSensitivity(kInsensitive);
-  button(Back)->SetSensitivity(kInsensitive);
-  button(Forward)->SetSensitivity(kInsensitive);
-  button(InsertDefinition)->SetSensitivity(_insertionEditor != nullptr ? kSensitive : kInsensitive);
+  button(BrowseType)->SetSensitivity(VYNDlgDisable);
+  button(BrowseSuperType)->SetSensitivity(VYNDlgDisable);
+  button(Back)->SetSensitivity(VYNDlgDisable);
+  button(Forward)->SetSensitivity(VYNDlgDisable);
+  button(InsertDefinition)->SetSensitivity(_insertionEditor != nullptr ? VYNDlgEnable : VYNDlgDisable);
   // Ticking with notification runs the check button's handler, which switches inherited
   // attributes on and shows the first section again: the dialog starts with them shown.
   inheritedAttrs->SetState(0x40000, 1);
@@ -223,7 +221,7 @@ void VYNLQBrowserDlg::refillAttributes(VYNLQBrowserFeatureType* iFeatureType) {
   iFeatureType->getAttributes(_attributes, _showInheritedAttributes ? 1 : 0);
   VYNLQBrowserFeatureType_var base;
   iFeatureType->getBaseType(base);
-  button(BrowseSuperType)->SetSensitivity(!base ? kInsensitive : kSensitive);
+  button(BrowseSuperType)->SetSensitivity(!base ? VYNDlgDisable : VYNDlgEnable);
 }
 
 void VYNLQBrowserDlg::onSectionListNotification(VYNCommand*, VYNNotification*, void*) {
@@ -236,7 +234,7 @@ void VYNLQBrowserDlg::onSectionListNotification(VYNCommand*, VYNNotification*, v
   dictionary = nullptr;
 
   list(SubSectionList)->ClearLine();
-  button(BrowseType)->SetSensitivity(kInsensitive);
+  button(BrowseType)->SetSensitivity(VYNDlgDisable);
   if (!!type) {
     updateDescription(type);
     if (VYNLQBrowserFeatureType* featureType =
@@ -259,7 +257,7 @@ void VYNLQBrowserDlg::UpdateSubSectionList(const VYNUnicodeString& iSelect) {
     list(SubSectionList)->SetSelect(&line, 1, 0);
     VYNLQBrowserCompositeType_var attribute = _attributes->Locate(key);
     const bool featureType = !!attribute && attribute->IsAKindOf("VYNLQBrowserFeatureType");
-    button(BrowseType)->SetSensitivity(featureType ? kSensitive : kInsensitive);
+    button(BrowseType)->SetSensitivity(featureType ? VYNDlgEnable : VYNDlgDisable);
     updateDescription(attribute);
   }
 }
@@ -282,7 +280,7 @@ void VYNLQBrowserDlg::onSubSectionListNotification(VYNCommand*, VYNNotification*
       const bool browsable =
           attribute->IsAKindOf("VYNLQBrowserFeatureType") || attribute->IsAKindOf("VYNLQBrowserFeatureTypeReference");
       updateDescription(attribute);
-      button(BrowseType)->SetSensitivity(browsable ? kSensitive : kInsensitive);
+      button(BrowseType)->SetSensitivity(browsable ? VYNDlgEnable : VYNDlgDisable);
     }
   }
   UpdateHelp();
@@ -303,9 +301,9 @@ void VYNLQBrowserDlg::AppendState() {
 void VYNLQBrowserDlg::AppendStateWithContext(const VYNUnicodeString& iDictionary, const VYNUnicodeString& iSection,
                                              const VYNUnicodeString& iSubSection) {
   VYNLQBrowserHistory::Append(_history, _historyPosition, iDictionary, iSection, iSubSection);
-  if (VYNDlgPushButton* forward = button(Forward)) forward->SetSensitivity(kInsensitive);
+  if (VYNDlgPushButton* forward = button(Forward)) forward->SetSensitivity(VYNDlgDisable);
   if (_historyPosition > 1) {
-    if (VYNDlgPushButton* back = button(Back)) back->SetSensitivity(kSensitive);
+    if (VYNDlgPushButton* back = button(Back)) back->SetSensitivity(VYNDlgEnable);
   }
 }
 
@@ -317,24 +315,24 @@ void VYNLQBrowserDlg::GetHistoryEntry(int iPosition, VYNUnicodeString& oDictiona
 void VYNLQBrowserDlg::onBackNotification(VYNCommand*, VYNNotification*, void*) {
   _historyPosition -= 1;
   _recordHistory = false;
-  button(BrowseSuperType)->SetSensitivity(kInsensitive);
+  button(BrowseSuperType)->SetSensitivity(VYNDlgDisable);
   VYNUnicodeString dictionary, section, subSection;
   GetHistoryEntry(_historyPosition, dictionary, section, subSection);
   ShowState(dictionary, section, subSection);
-  if (_historyPosition <= 1) button(Back)->SetSensitivity(kInsensitive);
-  if (_historyPosition < _history.Size()) button(Forward)->SetSensitivity(kSensitive);
+  if (_historyPosition <= 1) button(Back)->SetSensitivity(VYNDlgDisable);
+  if (_historyPosition < _history.Size()) button(Forward)->SetSensitivity(VYNDlgEnable);
   _recordHistory = true;
 }
 
 void VYNLQBrowserDlg::onForwardNotification(VYNCommand*, VYNNotification*, void*) {
-  button(BrowseSuperType)->SetSensitivity(kInsensitive);
+  button(BrowseSuperType)->SetSensitivity(VYNDlgDisable);
   _historyPosition += 1;
   _recordHistory = false;
   VYNUnicodeString dictionary, section, subSection;
   GetHistoryEntry(_historyPosition, dictionary, section, subSection);
   ShowState(dictionary, section, subSection);
-  if (_historyPosition >= _history.Size()) button(Forward)->SetSensitivity(kInsensitive);
-  if (_historyPosition > 1) button(Back)->SetSensitivity(kSensitive);
+  if (_historyPosition >= _history.Size()) button(Forward)->SetSensitivity(VYNDlgDisable);
+  if (_historyPosition > 1) button(Back)->SetSensitivity(VYNDlgEnable);
   _recordHistory = true;
 }
 
@@ -374,7 +372,7 @@ void VYNLQBrowserDlg::ShowState(const VYNUnicodeString& iDictionary, const VYNUn
   shown->getTypeForKey(type, iSection);
   dictionary = nullptr;
   list(SubSectionList)->ClearLine();
-  button(BrowseType)->SetSensitivity(kInsensitive);
+  button(BrowseType)->SetSensitivity(VYNDlgDisable);
   updateDescription(type);
   if (!!type && type->IsAKindOf("VYNLQBrowserFeatureType")) {
     refillAttributes(VYNLQBrowserFeatureType_var(type));
@@ -660,7 +658,7 @@ void VYNLQBrowserDlg::onInsertDefinitionNotification(VYNCommand*, VYNNotificatio
   }
 
   VYNLQEditorDlg* editor = _insertionEditor;
-  if (editor == nullptr || editor->GetSensitivity() != kSensitive) return;
+  if (editor == nullptr || editor->GetSensitivity() != VYNDlgEnable) return;
   int start = 0, end = 0;
   editor->GetSelection(start, end);
   if (start > end) std::swap(start, end);
@@ -690,11 +688,11 @@ void VYNLQBrowserDlg::detachEditor() {
 void VYNLQBrowserDlg::SetInsertionEditor(VYNLQEditorDlg* iEditor) {
   if (_insertionEditor != nullptr && _insertionEditor != iEditor) detachEditor();
   if (iEditor == nullptr) {
-    if (VYNDlgPushButton* insert = button(InsertDefinition)) insert->SetSensitivity(kInsensitive);
+    if (VYNDlgPushButton* insert = button(InsertDefinition)) insert->SetSensitivity(VYNDlgDisable);
     _insertionEditor = nullptr;
     return;
   }
-  if (VYNDlgPushButton* insert = button(InsertDefinition)) insert->SetSensitivity(kSensitive);
+  if (VYNDlgPushButton* insert = button(InsertDefinition)) insert->SetSensitivity(VYNDlgEnable);
   if (iEditor != _insertionEditor) {
     AddCallback(iEditor, VYNLQEditorDlg::EditorModify(), &VYNLQBrowserDlg::onEditorModifyNotification, nullptr);
     AddCallback(iEditor, VYNLQEditorDlg::SelectionChange(), &VYNLQBrowserDlg::onEditorSelectionChangeNotification,

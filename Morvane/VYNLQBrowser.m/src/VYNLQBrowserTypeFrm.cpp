@@ -19,9 +19,6 @@ constexpr int kSelectedDictionaryLine = 844;
 constexpr int kBrowseSuperTypeLine = 782;
 constexpr int kBrowseTypeLine = 289;
 
-constexpr int kSensitive = 8;
-constexpr int kInsensitive = 16;
-
 }  // namespace
 
 VYNLQBrowserTypeFrm::VYNLQBrowserTypeFrm(VYNDialog* iParent, const VYNString& iName,
@@ -75,7 +72,7 @@ void VYNLQBrowserTypeFrm::Build() {
   _controls[SectionTitle] = place(new VYNDlgLabel(this, "sectionTitle", 0), 1, 1, 1, 1, 30);
   _controls[SectionList] = place(new VYNDlgSelectorList(this, "sectionList", 0), 2, 1, 1, 1, 30);
   _controls[TypeSelected] = place(new VYNDlgEditor(this, "typeSelected", 0), 3, 1, 1, 1, 30);
-  _controls[TypeSelected]->SetSensitivity(kInsensitive);
+  _controls[TypeSelected]->SetSensitivity(VYNDlgDisable);
   _controls[DicoList] = place(new VYNDlgSelectorList(this, "dicoList", 0), 2, 0, 1, 1, 30);
   auto* frame040 = new VYNDlgFrame(this, "Frame040", 0x80001);
   _controls[Frame040] = place(frame040, 0, 0, 3, 1, 30);
@@ -102,10 +99,10 @@ void VYNLQBrowserTypeFrm::Build() {
   UpdateDataRepresention();
   int first = 0;
   dicoList->SetSelect(&first, 1, 1);
-  button(BrowseType)->SetSensitivity(kInsensitive);
-  button(BrowseSuperType)->SetSensitivity(kInsensitive);
-  button(Back)->SetSensitivity(kInsensitive);
-  button(Forward)->SetSensitivity(kInsensitive);
+  button(BrowseType)->SetSensitivity(VYNDlgDisable);
+  button(BrowseSuperType)->SetSensitivity(VYNDlgDisable);
+  button(Back)->SetSensitivity(VYNDlgDisable);
+  button(Forward)->SetSensitivity(VYNDlgDisable);
   // Made last, so the first choice above reaches nobody.
   _typeSelectedNotification = new TypeSelectedNotification;
 }
@@ -195,7 +192,7 @@ void VYNLQBrowserTypeFrm::refillAttributes(VYNLQBrowserFeatureType* iFeatureType
   iFeatureType->getAttributes(_attributes, 0);
   VYNLQBrowserFeatureType_var base;
   iFeatureType->getBaseType(base);
-  button(BrowseSuperType)->SetSensitivity(!base ? kInsensitive : kSensitive);
+  button(BrowseSuperType)->SetSensitivity(!base ? VYNDlgDisable : VYNDlgEnable);
 }
 
 void VYNLQBrowserTypeFrm::onSectionListNotification(VYNCommand*, VYNNotification*, void*) {
@@ -209,7 +206,7 @@ void VYNLQBrowserTypeFrm::onSectionListNotification(VYNCommand*, VYNNotification
   selected->getTypeForKey(type, section);
   dictionary = nullptr;
 
-  button(BrowseType)->SetSensitivity(kInsensitive);
+  button(BrowseType)->SetSensitivity(VYNDlgDisable);
   if (!!type && type->IsAKindOf("VYNLQBrowserFeatureType")) {
     refillAttributes(VYNLQBrowserFeatureType_var(type));
     UpdateSubSectionList("");
@@ -222,7 +219,7 @@ void VYNLQBrowserTypeFrm::UpdateSubSectionList(const VYNUnicodeString& iSubSecti
   for (auto& [key, entry] : VYNLQBrowserSelectorLines::Entries(_attributes)) {
     if (key != iSubSection) continue;
     const bool featureType = !!entry && entry->IsAKindOf("VYNLQBrowserFeatureType");
-    button(BrowseType)->SetSensitivity(featureType ? kSensitive : kInsensitive);
+    button(BrowseType)->SetSensitivity(featureType ? VYNDlgEnable : VYNDlgDisable);
   }
 }
 
@@ -239,7 +236,7 @@ void VYNLQBrowserTypeFrm::onSubSectionListNotification(VYNCommand*, VYNNotificat
     VYNLQBrowserFeatureType_var(type)->getAttributeTypeForKey(attribute, "");
     if (!!attribute) {
       const bool featureType = attribute->IsAKindOf("VYNLQBrowserFeatureType") != 0;
-      button(BrowseType)->SetSensitivity(featureType ? kSensitive : kInsensitive);
+      button(BrowseType)->SetSensitivity(featureType ? VYNDlgEnable : VYNDlgDisable);
     }
   }
   if (_recordHistory) AppendState();
@@ -259,9 +256,9 @@ void VYNLQBrowserTypeFrm::AppendStateWithContext(const VYNUnicodeString& iDictio
                                                  const VYNUnicodeString& iSection,
                                                  const VYNUnicodeString& iSubSection) {
   VYNLQBrowserHistory::Append(_history, _historyPosition, iDictionary, iSection, iSubSection);
-  if (VYNDlgPushButton* forward = button(Forward)) forward->SetSensitivity(kInsensitive);
+  if (VYNDlgPushButton* forward = button(Forward)) forward->SetSensitivity(VYNDlgDisable);
   if (_historyPosition <= 1) return;
-  if (VYNDlgPushButton* back = button(Back)) back->SetSensitivity(kSensitive);
+  if (VYNDlgPushButton* back = button(Back)) back->SetSensitivity(VYNDlgEnable);
 }
 
 void VYNLQBrowserTypeFrm::GetHistoryEntry(int iPosition, VYNUnicodeString& oDictionary, VYNUnicodeString& oSection,
@@ -281,26 +278,26 @@ void VYNLQBrowserTypeFrm::showSelectedEntryAndTitle() {
 void VYNLQBrowserTypeFrm::onBackNotification(VYNCommand*, VYNNotification*, void*) {
   _historyPosition -= 1;
   _recordHistory = false;
-  button(BrowseSuperType)->SetSensitivity(kInsensitive);
+  button(BrowseSuperType)->SetSensitivity(VYNDlgDisable);
   VYNUnicodeString dictionary, section, subSection;
   GetHistoryEntry(_historyPosition, dictionary, section, subSection);
   ShowState(dictionary, section, subSection);
   showSelectedEntryAndTitle();
-  if (_historyPosition <= 1) button(Back)->SetSensitivity(kInsensitive);
-  if (_historyPosition < _history.Size()) button(Forward)->SetSensitivity(kSensitive);
+  if (_historyPosition <= 1) button(Back)->SetSensitivity(VYNDlgDisable);
+  if (_historyPosition < _history.Size()) button(Forward)->SetSensitivity(VYNDlgEnable);
   _recordHistory = true;
 }
 
 void VYNLQBrowserTypeFrm::onForwardNotification(VYNCommand*, VYNNotification*, void*) {
-  button(BrowseSuperType)->SetSensitivity(kInsensitive);
+  button(BrowseSuperType)->SetSensitivity(VYNDlgDisable);
   _historyPosition += 1;
   _recordHistory = false;
   VYNUnicodeString dictionary, section, subSection;
   GetHistoryEntry(_historyPosition, dictionary, section, subSection);
   ShowState(dictionary, section, subSection);
   showSelectedEntryAndTitle();
-  if (_historyPosition >= _history.Size()) button(Forward)->SetSensitivity(kInsensitive);
-  if (_historyPosition > 1) button(Back)->SetSensitivity(kSensitive);
+  if (_historyPosition >= _history.Size()) button(Forward)->SetSensitivity(VYNDlgDisable);
+  if (_historyPosition > 1) button(Back)->SetSensitivity(VYNDlgEnable);
   _recordHistory = true;
 }
 
@@ -330,7 +327,7 @@ void VYNLQBrowserTypeFrm::ShowState(const VYNUnicodeString& iDictionary, const V
   VYNLQBrowserCompositeType_var type;
   shown->getTypeForKey(type, iSection);
   dictionary = nullptr;
-  button(BrowseType)->SetSensitivity(kInsensitive);
+  button(BrowseType)->SetSensitivity(VYNDlgDisable);
   if (!type || !type->IsAKindOf("VYNLQBrowserFeatureType")) return;
   refillAttributes(VYNLQBrowserFeatureType_var(type));
   UpdateSubSectionList(iSubSection);
