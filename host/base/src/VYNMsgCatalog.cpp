@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#ifndef VYN_HOST_CATALOG_ROOT
-#define VYN_HOST_CATALOG_ROOT ""
+#include <dlfcn.h>
+
+#ifndef VYN_RESOURCE_DIR
+#define VYN_RESOURCE_DIR "share/VYNLQBrowser/resources"
 #endif
 
 namespace {
@@ -24,6 +26,18 @@ CatalogState& state() {
   return instance;
 }
 
+// The installation's resource folder, found from where this library lies (LIB/../share/...), so
+// that a built, installed or moved tree works without any path of the build machine.
+std::filesystem::path installationRoot() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&installationRoot), &info) == 0 || info.dli_fname == nullptr)
+    return {};
+  std::error_code error;
+  std::filesystem::path library = std::filesystem::canonical(info.dli_fname, error);
+  if (error) return {};
+  return library.parent_path().parent_path() / VYN_RESOURCE_DIR;
+}
+
 std::vector<std::filesystem::path> startupRoots() {
   std::vector<std::filesystem::path> roots;
   if (const char* path = std::getenv("VYN_CATALOG_PATH")) {
@@ -32,7 +46,7 @@ std::vector<std::filesystem::path> startupRoots() {
     while (std::getline(folders, folder, ':'))
       if (!folder.empty()) roots.emplace_back(folder);
   }
-  if (std::string(VYN_HOST_CATALOG_ROOT).size() > 0) roots.emplace_back(VYN_HOST_CATALOG_ROOT);
+  if (std::filesystem::path root = installationRoot(); !root.empty()) roots.push_back(root);
   return roots;
 }
 
