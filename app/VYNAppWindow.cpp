@@ -142,7 +142,12 @@ void VYNAppWindow::buildMenus() {
                     std::function<void()> run) {
     QAction* action = menu->addAction(text);
     action->setObjectName(name);
-    action->setShortcuts(keys);
+    // A key listed twice (a platform's standard keys and ours) would make the shortcut
+    // ambiguous, and it would do nothing.
+    QList<QKeySequence> unique;
+    for (const QKeySequence& key : keys)
+      if (!key.isEmpty() && !unique.contains(key)) unique << key;
+    action->setShortcuts(unique);
     connect(action, &QAction::triggered, this, [run] { run(); });
     _actions[name] = action;
     return action;
@@ -165,7 +170,7 @@ void VYNAppWindow::buildMenus() {
       _formula->Editor()->Undo();
     });
   });
-  add(edit, "redo", tr("&Redo"), {QKeySequence::Redo, QKeySequence("Ctrl+Y")}, [this] {
+  add(edit, "redo", tr("&Redo"), {QKeySequence::Redo, QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}, [this] {
     if (_formula == nullptr) return;
     _toolkit->RunUserAction([this] {
       VYNCallbackScope scope;
@@ -260,6 +265,24 @@ void VYNAppWindow::endSession() {
   // Everything the session opened hangs under the main window.
   VYNApplicationFrame::DestroyFrame();
   _formula = nullptr;
+}
+
+void VYNAppWindow::AttachFormula(VYNFormulaDialog* formula) {
+  _formula = formula;
+  _toolkit->Embed(_formula, _formulaHolder);
+  _toolkit->Flush();
+  Refresh();
+}
+
+void VYNAppWindow::DetachFormula() {
+  _formula = nullptr;
+  Refresh();
+}
+
+QString VYNAppWindow::ShownHelpId() const {
+  const QString prefix = tr("Help: ");
+  const QString shown = _helpLabel->text();
+  return shown.startsWith(prefix) ? shown.mid(prefix.size()) : QString();
 }
 
 bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
@@ -406,6 +429,7 @@ void VYNAppWindow::showHelp() {
 }
 
 void VYNAppWindow::Refresh() {
+  if (_formula != nullptr && !VYNCommand::IsAlive(_formula)) _formula = nullptr;
   const bool session = _formula != nullptr;
   _actions["undo"]->setEnabled(session && _formula->UndoAvailable());
   _actions["redo"]->setEnabled(session && _formula->RedoAvailable());
@@ -418,7 +442,7 @@ void VYNAppWindow::Refresh() {
   _actions["chooseType"]->setEnabled(session && _typeCommand == nullptr);
   _actions["reload"]->setEnabled(!_folder.isEmpty());
   const QString id = HelpId();
-  _helpLabel->setText(id.isEmpty() ? QString() : tr("Help: %1").arg(id));
+  _helpLabel->setText(id.isEmpty() ? QString() : tr("Help: ") + id);
 }
 
 void VYNAppWindow::closeEvent(QCloseEvent* event) {

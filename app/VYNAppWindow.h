@@ -70,6 +70,13 @@ class VYNAppWindow : public QMainWindow {
   /// What the last type-selection command answered ("" for none chosen).
   const QString& LastChosenType() const { return _chosenType; }
 
+  /// Shows a formula dialog made elsewhere (a scripted session's) in place of the window's
+  /// own; the window lets it go with DetachFormula, before its maker deletes it.
+  void AttachFormula(VYNFormulaDialog* formula);
+  void DetachFormula();
+  /// The help identifier that the status bar shows.
+  QString ShownHelpId() const;
+
   /// Starts the type-selection command; false when one runs already.
   bool ChooseType();
   /// The active command's help identifier.

@@ -228,7 +228,17 @@ void Editor::SelectAllText() {
 bool Editor::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
     // Undo and redo belong to the formula's own undo log: the window's shortcuts get them.
+    // The keys with Ctrl that the editor does not take itself go to the window's shortcuts:
+    // undo and redo belong to the formula's own undo log.
     auto* key = static_cast<QKeyEvent*>(event);
+    const bool own = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
+                     key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll);
+    const bool moves = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home ||
+                       key->key() == Qt::Key_End;
+    if ((key->modifiers() & Qt::ControlModifier) != 0 && !own && !moves) {
+      event->ignore();
+      return false;
+    }
     if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
       event->ignore();
       return false;
@@ -294,7 +304,7 @@ void Editor::keyPressEvent(QKeyEvent* event) {
     return moveTo(cursor.position(), extend);
   }
   const QString text = event->text();
-  const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint(); });
+  const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == QLatin1Char('\t'); });
   if (printable && (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) == 0) return typeText(text);
   event->ignore();
 }
