@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "VYNDialogToolkit.h"
@@ -75,6 +76,12 @@ class VYNQtToolkit : public VYNDialogObserver {
     _busyBegin = std::move(begin);
     _busyEnd = std::move(end);
   }
+
+  /// What the widgets of `root` and of the controls under it show, read from the widgets, in
+  /// the format of VYNDialogToolkit::Snapshot: the two are equal when the widgets mirror the
+  /// toolkit. A control without a widget shows as "(no widget)"; the class kind and the
+  /// titles that no widget shows (lists, editors, an embedded window) come from the toolkit.
+  std::string WidgetSnapshot(const VYNDialog* root);
 
   /// The tooltip text of a control: its resource `<name>.Help`, looked up like its title.
   static QString HelpText(const VYNDialog* control);

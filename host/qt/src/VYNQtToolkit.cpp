@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <sstream>
 
 #include "VYNDialog.h"
 #include "VYNMsgCatalog.h"
@@ -523,4 +524,73 @@ void VYNQtToolkit::saveGeometry(const VYNDialog* window) {
   auto found = _mirrors.find(window);
   if (found == _mirrors.end() || found->second->widget == nullptr) return;
   settings().setValue(GeometryKey(window->GetName().CastToCharPtr()), found->second->widget->saveGeometry());
+}
+
+// ---------------------------------------------------------------------------------------
+// What the widgets show
+
+namespace {
+
+std::string quoted(const QString& text) {
+  std::string out = "\"";
+  for (char c : text.toStdString()) {
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+QString unmarked(QString text) { return text.replace(QStringLiteral("&&"), QStringLiteral("&")); }
+
+}  // namespace
+
+std::string VYNQtToolkit::WidgetSnapshot(const VYNDialog* root) {
+  if (root == nullptr) return {};
+  Flush();
+  std::ostringstream out;
+  std::function<void(const VYNDialog*, int)> line = [&](const VYNDialog* control, int depth) {
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << control->IsA() << ' '
+        << control->GetName().CastToCharPtr();
+    QWidget* widget = WidgetOf(control);
+    const bool mainWindow = dynamic_cast<const VYNDlgMainWindow*>(control) != nullptr;
+    if (widget == nullptr && !mainWindow) {
+      out << " (no widget)\n";
+      return;
+    }
+    QString title = ToQString(control->GetTitle());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) title = unmarked(button->text());
+    if (auto* label = qobject_cast<QLabel*>(widget)) title = label->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) title = unmarked(group->title());
+    if (widget != nullptr && widget->isWindow()) title = widget->windowTitle();
+    out << ' ' << quoted(title);
+    if (widget != nullptr && widget->testAttribute(Qt::WA_ForceDisabled)) out << " insensitive";
+    if (widget != nullptr && (widget->isWindow() ? !widget->isVisible() : widget->isHidden())) out << " hidden";
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+      out << " lines:";
+      if (list->count() == 0) out << " (empty)";
+      for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem* item = list->item(row);
+        out << ' ' << (item->isSelected() ? "[" + quoted(item->text()) + "]" : quoted(item->text()));
+      }
+    }
+    if (auto* editor = qobject_cast<QPlainTextEdit*>(widget)) {
+      const QString text = editor->toPlainText();
+      const QTextCursor cursor = editor->textCursor();
+      out << " text: " << quoted(text) << " selection: " << vynqt::ToCharacterPosition(text, cursor.selectionStart())
+          << ".." << vynqt::ToCharacterPosition(text, cursor.selectionEnd());
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) out << (box->isChecked() ? " on" : " off");
+    out << '\n';
+    for (const VYNDialog* child : control->GetChildren()) line(child, depth + 1);
+  };
+  line(root, 0);
+  return out.str();
 }
