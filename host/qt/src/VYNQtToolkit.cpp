@@ -370,8 +370,13 @@ void VYNQtToolkit::place(VYNDialog* control) {
   QGridLayout* grid = container->second->grid;
   if (widget == nullptr || grid == nullptr) return;
   grid->removeWidget(widget);
+  // A push button attached to the right side of its cell keeps its own width there (a
+  // dialog's Close button); every other control fills its cell.
+  constexpr int attachedRight = 4;
+  const int justification = control->GetGridJustification();
+  const bool right = qobject_cast<QPushButton*>(widget) != nullptr && (justification & attachedRight) != 0;
   grid->addWidget(widget, control->GetGridRow(), control->GetGridColumn(), std::max(1, control->GetGridRowSpan()),
-                  std::max(1, control->GetGridColumnSpan()));
+                  std::max(1, control->GetGridColumnSpan()), right ? Qt::AlignRight : Qt::Alignment());
   applyGridStretch(parent);
   if (VYNDlgWindow* window = control->GetFatherWindow()) _tabsToOrder.insert(window);
 }
@@ -386,9 +391,20 @@ void VYNQtToolkit::applyGridStretch(VYNDialog* container) {
     rows = std::max(rows, child->GetGridRow() + std::max(1, child->GetGridRowSpan()));
     columns = std::max(columns, child->GetGridColumn() + std::max(1, child->GetGridColumnSpan()));
   }
-  for (int row = 0; row < rows; ++row) grid->setRowStretch(row, container->IsGridRowResizable(row) != 0 ? 1 : 0);
-  for (int column = 0; column < columns; ++column)
-    grid->setColumnStretch(column, container->IsGridColumnResizable(column) != 0 ? 1 : 0);
+  // Without a resizable row (column), the room left goes after the last one: the controls
+  // keep to the top left instead of spreading out.
+  bool anyRow = false;
+  bool anyColumn = false;
+  for (int row = 0; row <= rows; ++row) {
+    const bool grows = row < rows && container->IsGridRowResizable(row) != 0;
+    anyRow = anyRow || grows;
+    grid->setRowStretch(row, grows || (row == rows && !anyRow) ? 1 : 0);
+  }
+  for (int column = 0; column <= columns; ++column) {
+    const bool grows = column < columns && container->IsGridColumnResizable(column) != 0;
+    anyColumn = anyColumn || grows;
+    grid->setColumnStretch(column, grows || (column == columns && !anyColumn) ? 1 : 0);
+  }
 }
 
 void VYNQtToolkit::orderTabs(VYNDlgWindow* window) {
