@@ -117,7 +117,7 @@ class VYNQtToolkit : public VYNDialogObserver {
   std::vector<VYNDialog*> _pending;
   std::set<const VYNDialog*> _pendingSet;
   std::map<const VYNDialog*, QPointer<QWidget>> _embedding;
-  std::set<VYNDlgWindow*> _tabsToOrder;
+  std::set<VYNDialog*> _tabsToOrder;  // windows
   std::function<void()> _listener;
   BusyBegin _busyBegin;
   std::function<void()> _busyEnd;

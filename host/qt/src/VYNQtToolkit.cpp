@@ -198,7 +198,7 @@ void VYNQtToolkit::OnCreated(VYNDialog* control) {
 void VYNQtToolkit::OnDestroyed(VYNDialog* control) {
   if (_pendingSet.erase(control) != 0) std::erase(_pending, control);
   _embedding.erase(control);
-  _tabsToOrder.erase(static_cast<VYNDlgWindow*>(control));
+  _tabsToOrder.erase(control);
   auto found = _mirrors.find(control);
   if (found == _mirrors.end()) return;
   std::unique_ptr<Mirror> mirror = std::move(found->second);
@@ -230,9 +230,10 @@ void VYNQtToolkit::Flush() {
     _pendingSet.clear();
     for (VYNDialog* control : pending) make(control);
   }
-  std::set<VYNDlgWindow*> windows;
+  std::set<VYNDialog*> windows;
   windows.swap(_tabsToOrder);
-  for (VYNDlgWindow* window : windows) orderTabs(window);
+  for (VYNDialog* window : windows)
+    if (auto* shown = dynamic_cast<VYNDlgWindow*>(window)) orderTabs(shown);
 }
 
 void VYNQtToolkit::make(VYNDialog* control) {
