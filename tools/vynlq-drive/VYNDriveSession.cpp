@@ -396,10 +396,7 @@ struct VYNDriveSession::Impl {
   void help(const Words& words) {
     expectWords(words, 1, "help");
     VYNUnicodeString id;
-    if (VYNCommand* active = VYNCommandSelector::GetDefaultCommandSelectorInstance()->GetActivatedCommand()) {
-      VYNICCHelp_var helpInterface = active;
-      if (!!helpInterface) id = helpInterface->GetHelpId();
-    }
+    if (VYNICCHelp_var helpInterface = VYNActiveCommandHelp(); !!helpInterface) id = helpInterface->GetHelpId();
     out << "help\t" << escape(id) << '\n';
   }
 
