@@ -360,6 +360,26 @@ TEST_F(BrowserDlgTest, TheHelpFollowsTheSelectionThroughThePackageCatalogs) {
   }
 }
 
+TEST_F(BrowserDlgTest, WhileNoSectionIsChosenTheHelpIsTheOneForNoEntry) {
+  // The entries' lines arrive one by one before the first is chosen; the help computed after
+  // each must not be that of the line standing at the dictionary's own index.
+  description->AddDictionary("Alpha", "alpha");
+  description->AddDictionary("Beta", "beta");
+  description->AddDictionaryEntry("alpha", VYNLQTestEntry::Feature("Only", {}, "", "Help Pkg"));
+  for (const char* name : {"First", "Second", "Third"})
+    description->AddDictionaryEntry("beta", VYNLQTestEntry::Feature(name, {}, "", "Help Pkg"));
+  WriteCatalog("rsc", "VYNPackageHelp_Pkg",
+               {{"VYNKnowledge.First.LongHelpId", "first-help"},
+                {"VYNKnowledge.Second.LongHelpId", "second-help"},
+                {"VYNKnowledge.Third.LongHelpId", "third-help"}});
+  Open();
+  help->record.set.clear();
+
+  ASSERT_TRUE(Pick("dicoList", "Beta"));
+  EXPECT_EQ(help->record.set, (Strings{"nodoc", "nodoc", "nodoc", "first-help"}));
+  EXPECT_EQ(Help(), "first-help");
+}
+
 TEST_F(BrowserDlgTest, TheHelpIsSavedAtConstructionAndGivenBackAtDestruction) {
   AddDrawingWorld();
   WriteCatalog("rsc", "VYNPackageDrawing_Pkg", {{"VYNKnowledge.Circle.LongHelpId", "circle-help"}});
