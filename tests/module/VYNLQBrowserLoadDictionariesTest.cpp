@@ -92,14 +92,20 @@ TEST_F(LoadDictionariesTest, RepositoriesOfTheIndexBecomeDictionariesWhenInstall
   EXPECT_EQ(EntryKeys("Both"), std::vector<std::string>{"Bolt"});
 }
 
-TEST_F(LoadDictionariesTest, WithoutAnInstalledListEveryRepositoryIsInstalled) {
+TEST_F(LoadDictionariesTest, WithoutAnInstalledListEveryPackageAndNoOtherNameIsInstalled) {
   VYNLQTestKnowledge knowledge;
   knowledge.Package("Shapes").Type("Shape", "Feature");
-  knowledge.Index(1, {"Anywhere", "Hidden.VYNGScript"});
+  knowledge.Package("Bare");  // a package without types or functions
+  knowledge.Index(1, {"Anywhere", "Bare", "Hidden.VYNGScript"});
+  knowledge.Index(2, {"Nowhere", "Bare"});
   Open(knowledge);
   Load();
 
-  EXPECT_EQ(RegisteredDictionaries(), (std::vector<std::string>{"Anywhere=Anywhere", "Shapes=Shapes"}));
+  // An index name that is no package makes neither a dictionary nor a function page.
+  EXPECT_EQ(RegisteredDictionaries(),
+            (std::vector<std::string>{"Bare=Bare", "Functions=Functions", "Shapes=Shapes"}));
+  EXPECT_EQ(EntryKeys("Functions"), std::vector<std::string>{"Bare"});
+  EXPECT_TRUE(EntryKeys("Bare").empty());
 }
 
 // Functions, units and constants dictionaries, by mode and by what the knowledge base holds.

@@ -39,6 +39,7 @@ vyntest::VYNLQTestKnowledge World() {
       .Type("Hole", "Solid", true)
       .Package("Sketch")
       .Type("Sketch2D", "Shape", true)
+      .Package("Vacant")
       .Index(1, {"Mech", "Sketch", "Vacant"})
       .Magnitude("LENGTH", {"mm"})
       .Constant("PI");

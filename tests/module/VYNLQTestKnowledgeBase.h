@@ -99,7 +99,7 @@ class VYNLQTestKnowledge {
                              const std::vector<std::string>& arguments, int flags = 0x40, bool available = true) {
     return Signature(name, text, 2, arguments, flags, available);
   }
-  /// The installed names; without a call every name is installed.
+  /// The installed names; without a call every package (and no other name) is installed.
   VYNLQTestKnowledge& Installed(const std::vector<std::string>& names) {
     _document["installed"] = names;
     return *this;

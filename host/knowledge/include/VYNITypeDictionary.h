@@ -52,8 +52,8 @@ class VYNPymDictionaryIndexElement {
   int getKind() const { return _kind; }
   /// Every repository of the element, installed or not, as narrow UTF-8.
   const VYNListValVYNString& getRepositories() const { return _repositories; }
-  /// Whether the knowledge base lists `name` as installed; any name is installed when the
-  /// knowledge base lists none.
+  /// Whether the knowledge base lists `name` as installed; when it lists none, the names of
+  /// its packages are the installed ones.
   bool isInstalled(const VYNString& name) const;
 
  private:

@@ -722,7 +722,8 @@ TEST_F(KnowledgeTypeSystemTest, InstalledPackagesVisitorGathersEachInstalledName
   const std::vector<Case> cases = {
       {"installed listed", true, {}, {"Mech", "Sketch"}},
       {"names already present", true, {"Sketch", "Other"}, {"Sketch", "Other", "Mech"}},
-      {"no installed field: all installed", false, {}, {"Mech", "Ghost", "Sketch", "Loops"}},
+      // Every package is installed then, and a repository that is no package is not.
+      {"no installed field: every package installed", false, {}, {"Mech", "Sketch", "Loops"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -750,7 +751,7 @@ TEST_F(KnowledgeTypeSystemTest, InstalledPackagesVisitorGathersEachInstalledName
       bool mech = false;
     } probe;
     internal->VisitIndex(probe);
-    EXPECT_EQ(probe.ghost, !c.withInstalledField);
+    EXPECT_FALSE(probe.ghost) << "Ghost is no package and is not listed";
     EXPECT_TRUE(probe.mech);
     internal = VYNITypeDictionaryInternal_var();
     VYNKnowledgeBase::Close();
