@@ -31,6 +31,7 @@
 #include "VYNDialogToolkit.h"
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserDlg.h"
+#include "VYNLQBrowserDlgClosedNotification.h"
 #include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQTestDescription.h"
@@ -86,7 +87,7 @@ class ParentCommand : public VYNCommand {
  public:
   ParentCommand() : VYNCommand(nullptr, "toolbar") {}
   void Listen(VYNLQBrowserDlg* dialog) {
-    AddAnalyseNotificationCB(dialog, "VYNLQBrowserDlgClosedNotification",
+    AddAnalyseNotificationCB(dialog, VYNLQBrowserDlgClosedNotification::ClassName(),
                              [this, dialog](VYNCommand* sender, VYNNotification* notification, void*) {
                                closed.push_back(notification->IsA());
                                senderWasDialog.push_back(sender == dialog);

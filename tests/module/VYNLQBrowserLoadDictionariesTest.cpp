@@ -75,9 +75,10 @@ TEST_F(LoadDictionariesTest, RepositoriesOfTheIndexBecomeDictionariesWhenInstall
   knowledge.Package("NotInstalled").Type("Nut", "Feature");  // has types: the filter is for repositories only
   knowledge.Installed({"Shapes", "Script.VYNGScript", "Both", "Repo", "Lib.VYNGScript", "Lib.VYNGScript.Extra",
                        "LibVYNGScript", "Other", "FunctionRepo"});
-  knowledge.Index(1, {"Repo", "Gone", "Lib.VYNGScript", "Lib.VYNGScript.Extra", "LibVYNGScript", "Both", "Both"});
-  knowledge.Index(3, {"Other"});
-  knowledge.Index(2, {"FunctionRepo", "GoneFunctions"});
+  knowledge.Index(VYNPymIndexKind::Types,
+                  {"Repo", "Gone", "Lib.VYNGScript", "Lib.VYNGScript.Extra", "LibVYNGScript", "Both", "Both"});
+  knowledge.Index(3, {"Other"});  // a kind of neither types nor functions
+  knowledge.Index(VYNPymIndexKind::Functions, {"FunctionRepo", "GoneFunctions"});
   knowledge.Message("VYNPackageRepo", "PackageName", "Repository");
   Open(knowledge);
   Load();
@@ -96,8 +97,8 @@ TEST_F(LoadDictionariesTest, WithoutAnInstalledListEveryPackageAndNoOtherNameIsI
   VYNLQTestKnowledge knowledge;
   knowledge.Package("Shapes").Type("Shape", "Feature");
   knowledge.Package("Bare");  // a package without types or functions
-  knowledge.Index(1, {"Anywhere", "Bare", "Hidden.VYNGScript"});
-  knowledge.Index(2, {"Nowhere", "Bare"});
+  knowledge.Index(VYNPymIndexKind::Types, {"Anywhere", "Bare", "Hidden.VYNGScript"});
+  knowledge.Index(VYNPymIndexKind::Functions, {"Nowhere", "Bare"});
   Open(knowledge);
   Load();
 
@@ -191,7 +192,7 @@ TEST_F(LoadDictionariesTest, ASecondCallChangesNothing) {
   knowledge.Package("Shapes").Type("Shape", "Feature").Function("area", "area(s: Shape): Real", {"Shape"});
   knowledge.Package("Twin").Type("Twin1", "Feature");
   knowledge.Message("VYNPackageTwin", "PackageName", "Shapes");
-  knowledge.Index(1, {"Shapes"});
+  knowledge.Index(VYNPymIndexKind::Types, {"Shapes"});
   knowledge.Magnitude("LENGTH", {"mm", "m"}).Constant("PI");
   knowledge.Message("VYNLQEWizardDescription", "Units", "Units").Message("VYNLQEWizardDescription", "Constants",
                                                                           "Constants");

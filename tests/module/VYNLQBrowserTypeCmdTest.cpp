@@ -40,7 +40,7 @@ vyntest::VYNLQTestKnowledge World() {
       .Package("Sketch")
       .Type("Sketch2D", "Shape", true)
       .Package("Vacant")
-      .Index(1, {"Mech", "Sketch", "Vacant"})
+      .Index(VYNPymIndexKind::Types, {"Mech", "Sketch", "Vacant"})
       .Magnitude("LENGTH", {"mm"})
       .Constant("PI");
   knowledge.Message("VYNPackageMech", "PackageName", "Mechanical")
@@ -410,7 +410,7 @@ TEST_F(TypedAgentTest, AsTheAgentOfAStateCommandItIsValuedOnlyByTheObjectsItTake
   auto* command = new PickCommand;
   command->Start();
   EXPECT_STREQ(command->agent->IsA(), "VYNObjTypedSelectAgent");
-  EXPECT_TRUE(command->agent->IsAKindOf("VYNPathElementAgent"));
+  EXPECT_TRUE(command->agent->IsAKindOf(VYNPathElementAgent::ClassName()));
 
   auto select = [this](const char* typeName) {
     VYNBaseUnknown_var object = Instance(typeName);

@@ -52,7 +52,7 @@ class TypeFrmTest : public vyntest::VYNLQBrowserTest {
     description = VYNLQTestDescription::Create();
     AddWorld();
     window = new VYNDlgDialog(nullptr, "host");
-    window->AddAnalyseNotificationCB(nullptr, "TypeSelectedNotification",
+    window->AddAnalyseNotificationCB(nullptr, TypeSelectedNotification::ClassName(),
                                      [this](VYNCommand* sender, VYNNotification* notification, void*) {
                                        notifications.push_back(sender == frame ? notification->IsA() : "elsewhere");
                                        editorWhenNotified.push_back(EditorText());
@@ -144,7 +144,7 @@ class TypeFrmTest : public vyntest::VYNLQBrowserTest {
   Strings SensitiveButtons() const {
     Strings sensitive;
     for (const char* name : {"back", "forward", "browseType", "browseSuperType"})
-      if (Button(name)->GetSensitivity() == 8) sensitive.push_back(name);
+      if (Button(name)->GetSensitivity() == VYNDlgEnable) sensitive.push_back(name);
     return sensitive;
   }
   Strings History() const {

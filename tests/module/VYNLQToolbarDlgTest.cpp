@@ -122,7 +122,7 @@ const std::pair<int, int> kDisabled{VYNDlgDisable, VYNDlgDisable};
 
 TEST_F(ToolbarTest, TheFrameHoldsTwoButtonsSideBySideInOneRow) {
   EXPECT_STREQ(toolbar->IsA(), "VYNLQToolbarDlg");
-  EXPECT_TRUE(toolbar->IsAKindOf("VYNDlgFrame"));
+  EXPECT_TRUE(toolbar->IsAKindOf(VYNDlgFrame::ClassName()));
   EXPECT_STREQ(toolbar->GetMetaObject()->ParentName(), "VYNNull");
   EXPECT_STREQ(toolbar->GetMetaObject()->Framework(), "Morvane");
   EXPECT_EQ(VYNLQToolbarDlg::CreateItself(), nullptr);

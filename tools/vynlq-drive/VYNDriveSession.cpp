@@ -364,9 +364,10 @@ struct VYNDriveSession::Impl {
     expectWords(words, 3, "state W C");
     VYNDialog* shown = control(words.words[1], words.words[2]);
     out << words.words[1] << '.' << words.words[2] << '\t'
-        << (shown->GetSensitivity() == 8 ? "sensitive" : "insensitive") << '\t'
-        << (shown->GetVisibility() == 4 ? "hidden" : "shown");
-    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(shown)) out << '\t' << (check->GetState() == 0x40000 ? "on" : "off");
+        << (shown->GetSensitivity() == VYNDlgEnable ? "sensitive" : "insensitive") << '\t'
+        << (shown->GetVisibility() == VYNDlgHide ? "hidden" : "shown");
+    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(shown))
+      out << '\t' << (check->GetState() == VYNDlgCheck ? "on" : "off");
     out << '\n';
   }
 

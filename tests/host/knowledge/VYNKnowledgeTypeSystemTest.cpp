@@ -253,7 +253,7 @@ TEST_F(KnowledgeTypeSystemTest, HandlesKeptAcrossCloseAreCutOffNotDangling) {
   VYNIType_var shape = Type("Shape");
   VYNIAttributesDescription_var description(shape);
   VYNListValVYNAttributeInfos attributes;
-  ASSERT_EQ(description->ListAttributes(attributes, 0), S_OK);
+  ASSERT_EQ(description->ListAttributes(attributes, VYNPymListFlagsNone), S_OK);
   VYNListValVYNBaseUnknown_var signatures;
   ASSERT_EQ(dictionary->ListMethods("Mech", signatures), S_OK);
   VYNPymMethodDictionary* methods = VYNPymMethodDictionary::GetMethodDictionary();
@@ -266,7 +266,7 @@ TEST_F(KnowledgeTypeSystemTest, HandlesKeptAcrossCloseAreCutOffNotDangling) {
   EXPECT_EQ(NameOf(hole), "Hole");
   EXPECT_EQ(NameOf(attributes[4].Type()), "Angle");
   VYNListValVYNAttributeInfos after;
-  EXPECT_EQ(description->ListAttributes(after, 0), S_OK);
+  EXPECT_EQ(description->ListAttributes(after, VYNPymListFlagsNone), S_OK);
   EXPECT_EQ(after.Size(), 0);
   VYNIType_var found;
   EXPECT_EQ(dictionary->FindType("Hole", found), E_FAIL);
@@ -324,7 +324,7 @@ TEST_F(KnowledgeTypeSystemTest, ListingsFollowTheFileAndAppend) {
     SCOPED_TRACE(c.package);
     VYNListValVYNIType_var types;
     types.Append(VYNParmDictionary::RealType());
-    EXPECT_EQ(dictionary->ListTypes(c.package, types, 0), S_OK);
+    EXPECT_EQ(dictionary->ListTypes(c.package, types, VYNPymListFlagsNone), S_OK);
     Names expected{"Real"};
     expected.insert(expected.end(), c.all.begin(), c.all.end());
     EXPECT_EQ(NamesOf(types), expected);
@@ -390,14 +390,14 @@ TEST_F(KnowledgeTypeSystemTest, EveryPathToATypeAnswersTheSameObject) {
   EXPECT_TRUE(SameObject(shape, Type("Shape")));
 
   VYNListValVYNIType_var types;
-  dictionary->ListTypes("Mech", types, 0);
+  dictionary->ListTypes("Mech", types, VYNPymListFlagsNone);
   EXPECT_TRUE(SameObject(types[1], shape));
   VYNIType_var inPackage;
   dictionary->FindTypeInPackage("Shape", "Mech", inPackage, true);
   EXPECT_TRUE(SameObject(inPackage, shape));
 
   VYNListValVYNAttributeInfos attributes;
-  VYNIAttributesDescription_var(shape)->ListAttributes(attributes, 0);
+  VYNIAttributesDescription_var(shape)->ListAttributes(attributes, VYNPymListFlagsNone);
   EXPECT_TRUE(SameObject(attributes[3].Type(), shape));
   EXPECT_TRUE(SameObject(attributes[1].Type(), VYNParmDictionary::StringType()));
 
@@ -545,7 +545,7 @@ TEST_F(KnowledgeTypeSystemTest, AttributesAreTheTypesOwnWithTheirFlagsAndTypes) 
     ASSERT_FALSE(description.IsNull());
     VYNListValVYNAttributeInfos list;
     list.Append(VYNAttributeInfos("kept", VYNIType_var(), true, true));
-    ASSERT_EQ(description->ListAttributes(list, 0), S_OK);
+    ASSERT_EQ(description->ListAttributes(list, VYNPymListFlagsNone), S_OK);
     ASSERT_EQ(list.Size(), static_cast<int>(c.attributes.size()) + 1);
     EXPECT_EQ(list[1].Name(), "kept");
     for (std::size_t i = 0; i < c.attributes.size(); ++i) {

@@ -143,7 +143,7 @@ class TypeWizardTest : public vyntest::LiveObjectTest {
 TEST_F(TypeWizardTest, BuildListsTheDeclaredTypesByNameWithNothingToChooseYet) {
   VYNLqeTypeWizard* wizard = MakeWizard();
   EXPECT_STREQ(wizard->IsA(), "VYNLqeTypeWizard");
-  EXPECT_TRUE(wizard->IsAKindOf("VYNDlgDialog"));
+  EXPECT_TRUE(wizard->IsAKindOf(VYNDlgDialog::ClassName()));
   EXPECT_EQ(wizard->GetName(), "VYNLqeTypeWizard");
   EXPECT_EQ(LinesOf(List(wizard, "typeList")), (Lines{"Arc", "Bolt", "Circle", "Finish", "Selfish", "Shape"}))
       << "standard types belong to no package and are not listed";

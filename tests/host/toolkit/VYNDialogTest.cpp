@@ -117,7 +117,7 @@ TEST_F(HostDialogTest, ControlsRegisterTheirClassKinds) {
     SCOPED_TRACE(object->IsA());
     EXPECT_STREQ(object->IsA(), kinds.front());
     for (const char* kind : kinds) EXPECT_TRUE(object->IsAKindOf(kind)) << kind;
-    EXPECT_FALSE(object->IsAKindOf("VYNDlgEditor"));
+    EXPECT_FALSE(object->IsAKindOf(VYNDlgEditor::ClassName()));
   }
   EXPECT_EQ(list->GetListSelectNotification(), list->GetListSelectNotification()) << "one object per kind";
   EXPECT_NE(static_cast<void*>(list->GetListSelectNotification()), list->GetListActivateNotification());
