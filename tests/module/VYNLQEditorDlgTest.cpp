@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordEndCase{"Slash", "/", false}, WordEndCase{"Bracket", "[", false},
                       WordEndCase{"Apostrophe", "'", false}, WordEndCase{"Backquote", "`", false},
                       WordEndCase{"AccentedLetter", "\xC3\xA9", false}, WordEndCase{"CjkCharacter", "\xE6\x97\xA5", false}),
-    [](const ::testing::TestParamInfo<WordEndCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WordEndCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(EditorTest, TheVerifyHookRecordsAtTheStartOfTheTextAndNowhereBeforeIt) {
   EXPECT_EQ(EditorVerifyCallback("x", nullptr), 0);

@@ -13,8 +13,8 @@ namespace vyntest {
 
 /// What the trapping fatal-error handler throws in place of stopping the process.
 struct FatalErrorRaised : std::runtime_error {
-  FatalErrorRaised(std::string message, std::string sourceFile, int line)
-      : std::runtime_error(message), message(std::move(message)), sourceFile(std::move(sourceFile)), line(line) {}
+  FatalErrorRaised(std::string iMessage, std::string iSourceFile, int iLine)
+      : std::runtime_error(iMessage), message(std::move(iMessage)), sourceFile(std::move(iSourceFile)), line(iLine) {}
   std::string message;
   std::string sourceFile;
   int line;

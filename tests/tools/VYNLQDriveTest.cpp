@@ -78,8 +78,8 @@ TEST_P(DriveScripts, ReplayGivesTheExpectedOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, DriveScripts, ::testing::ValuesIn(scripts()),
-                         [](const ::testing::TestParamInfo<fs::path>& info) {
-                           std::string name = info.param.stem().string();
+                         [](const ::testing::TestParamInfo<fs::path>& tested) {
+                           std::string name = tested.param.stem().string();
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;

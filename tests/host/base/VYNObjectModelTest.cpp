@@ -49,7 +49,7 @@ int destroyed = 0;
 class VYNOMTBase : public VYNBaseUnknown {
   VYN_DECLARE_CLASS
  public:
-  explicit VYNOMTBase(int value = 7) : value(value) {}
+  explicit VYNOMTBase(int iValue = 7) : value(iValue) {}
   VYNOMTBase(const VYNOMTBase&) = default;
   int value;
   int Payload() const { return value; }

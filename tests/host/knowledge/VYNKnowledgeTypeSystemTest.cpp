@@ -87,7 +87,7 @@ bool SameObject(VYNBaseUnknown* a, VYNBaseUnknown* b) {
 // Records what the walk of the index shows it.
 class RecordingVisitor : public VYNPymDictionaryIndexVisitor {
  public:
-  RecordingVisitor(std::set<int> kinds, int stopAfter) : _kinds(std::move(kinds)), _stopAfter(stopAfter) {}
+  RecordingVisitor(std::set<int> iKinds, int iStopAfter) : _kinds(std::move(iKinds)), _stopAfter(iStopAfter) {}
 
   void visit(const VYNPymDictionaryIndexElement& element) override {
     kinds.push_back(element.getKind());
