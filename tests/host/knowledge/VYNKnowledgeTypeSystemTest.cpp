@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <set>
@@ -827,9 +826,9 @@ TEST(VYNPymContextTest, AtoIReadsALeadingIntegerSafely) {
   }
 }
 
-// One chain of 50,000 types down from Feature: opening stays fast, lookups find every type,
-// and the deepest type still reaches the top.
-TEST_F(KnowledgeTypeSystemTest, LargeBaseOpensFastAndResolvesDeepChains) {
+// One chain of 50,000 types down from Feature: it opens, lookups find every type, and the
+// deepest type still reaches the top. How fast it opens is measured by the benchmarks.
+TEST_F(KnowledgeTypeSystemTest, LargeBaseOpensAndResolvesDeepChains) {
   constexpr int count = 50000;
   nlohmann::json types = nlohmann::json::array();
   for (int i = 0; i < count; ++i) {
@@ -843,14 +842,7 @@ TEST_F(KnowledgeTypeSystemTest, LargeBaseOpensFastAndResolvesDeepChains) {
   _folder.Write("knowledge.json", knowledge.dump());
 
   std::vector<std::string> errors;
-  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(VYNKnowledgeBase::Open(_folder.Path(), errors));
-  const auto elapsed = std::chrono::steady_clock::now() - started;
-#if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
-#else
-  (void)elapsed;
-#endif
   EXPECT_EQ(VYNKnowledgeBase::GetCounts().types, count);
 
   VYNITypeDictionary_var dictionary = Dictionary();
