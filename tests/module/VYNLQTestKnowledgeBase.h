@@ -247,8 +247,6 @@ class VYNLQKnowledgeTest : public LiveObjectTest {
 
 // --- Reading the model ----------------------------------------------------------------------
 
-inline std::string Utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }
-
 /// Every registered dictionary as "display name=internal name", sorted.
 inline std::vector<std::string> RegisteredDictionaries() {
   std::vector<std::string> names;
