@@ -12,6 +12,14 @@
 
 namespace {
 
+using vyntest::BrowserDlgFixture;
+using vyntest::Strings;
+using vyntest::VYNLQTestEntry;
+using vyntest::EditorWindow;
+using vyntest::HelpCommand;
+using vyntest::VYNLQTestDescription;
+using vyntest::kCircleAttributes;
+
 using VT = VYNLQBrowserSimpleType;
 
 class BrowserDlgTest : public BrowserDlgFixture {};
