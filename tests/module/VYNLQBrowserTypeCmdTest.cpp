@@ -26,7 +26,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string Utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }
+using vyntest::Utf8;
 
 // Solid and Hole are kinds of Shape, Sketch2D too (from another package); Vacant is an
 // installed package without types, so its dictionary is empty.
@@ -101,15 +101,7 @@ class TypeCmdTest : public vyntest::VYNLQKnowledgeTest {
   static VYNDlgSelectorList* List(const char* name) {
     return dynamic_cast<VYNDlgSelectorList*>(Dialog()->FindChild(name));
   }
-  static Strings Lines(const VYNDlgSelectorList* list) {
-    Strings lines;
-    for (int row = 0; row < list->GetLineCount(); ++row) {
-      VYNUnicodeString line;
-      list->GetLine(line, row);
-      lines.push_back(Utf8(line));
-    }
-    return lines;
-  }
+  static Strings Lines(const VYNDlgSelectorList* list) { return vyntest::Lines(list); }
   static std::string EditorText() {
     return Utf8(dynamic_cast<VYNDlgEditor*>(Dialog()->FindChild("typeSelected"))->GetText());
   }
