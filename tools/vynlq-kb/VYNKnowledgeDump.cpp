@@ -70,7 +70,7 @@ bool readRound(std::set<VYNBaseUnknown*>& read) {
     if (dictionary == nullptr) continue;
     if (read.insert(dictionary).second) readSomething = true;
     for (auto& [key, entry] : entriesOf(typesOf(dictionary))) {
-      if (!entry->IsAKindOf("VYNLQBrowserFeatureType") || !read.insert(entry.Get()).second) continue;
+      if (!entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName()) || !read.insert(entry.Get()).second) continue;
       readSomething = true;
       VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
       VYNLQBrowserFeatureType_var base;
@@ -103,7 +103,7 @@ void printModel(std::ostream& out) {
       auto* composite = static_cast<VYNLQBrowserCompositeType*>(entry.Get());
       printEntry(out, "\tS\t", key, composite);
       out << '\n';
-      if (!entry->IsAKindOf("VYNLQBrowserFeatureType")) continue;
+      if (!entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) continue;
       VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
       VYNLQBrowserFeatureType_var base;
       featureType->getBaseType(base);
