@@ -13,18 +13,21 @@
 #include "VYNDialog.h"
 #include "VYNDialogToolkit.h"
 #include "VYNDesignSelection.h"
+#include "VYNDriveScript.h"
 #include "VYNFormulaDialog.h"
 #include "VYNIInstance.h"
 #include "VYNLQBrowserTypeCmd.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNPathElement.h"
 #include "VYNStateCommand.h"
+#include "VYNTextEscape.h"
 
 namespace {
 
-// What a failing line says; caught per line.
+// What a failing line says; caught per line. The words it quotes are escaped here, so that
+// the message is one line of text whatever the script holds (a NUL included).
 struct LineError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit LineError(const std::string& what) : std::runtime_error(VYNEscapeText(what)) {}
 };
 
 std::string unescape(const std::string& text) {
@@ -56,21 +59,7 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
-std::string escape(const VYNUnicodeString& text) {
-  std::string out;
-  for (char c : text.ConvertToChar()) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string escape(const VYNUnicodeString& text) { return VYNEscapeText(text.ConvertToChar()); }
 
 // The words of a line and, for each, where the rest of the line starts after it.
 struct Words {
@@ -165,7 +154,9 @@ struct VYNDriveSession::Impl {
   }
 
   VYNDialog* control(const std::string& windowName, const std::string& controlName) const {
-    VYNDialog* found = window(windowName)->FindChild(controlName.c_str());
+    VYNDlgWindow* shown = window(windowName);
+    // Controls are found by C string: a name with a NUL would be cut into another one.
+    VYNDialog* found = controlName.find('\0') == std::string::npos ? shown->FindChild(controlName.c_str()) : nullptr;
     if (found == nullptr) throw LineError("window \"" + windowName + "\" has no control \"" + controlName + "\"");
     return found;
   }
@@ -430,8 +421,13 @@ int VYNDriveSession::Run(std::istream& script) {
   int failed = 0;
   int lineNumber = 0;
   std::string line;
-  while (std::getline(script, line)) {
+  for (VYNScriptLine read; (read = VYNReadScriptLine(script, line)) != VYNScriptLine::End;) {
     ++lineNumber;
+    if (read == VYNScriptLine::TooLong) {
+      _impl->err << "error: " << lineNumber << ": the line is longer than " << kMaxScriptLineBytes << " bytes\n";
+      ++failed;
+      continue;
+    }
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!RunLine(line, lineNumber)) ++failed;
   }
