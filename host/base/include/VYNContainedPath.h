@@ -4,9 +4,10 @@
 #include <filesystem>
 
 /// Whether `path`, with every symbolic link on its way followed (the last one included, and
-/// any that `root` itself goes through), still lies within `root` or is `root` itself. A path
-/// that does not exist is judged by where it would be: a dangling link that points outside is
-/// outside. A root that cannot be resolved holds nothing.
+/// any that `root` itself goes through), still lies within `root` or is `root` itself. Links
+/// are followed as far as they lead to something that exists; a dangling link is judged where
+/// it stands, which is harmless since there is nothing to read behind it. A root that cannot be
+/// resolved holds nothing.
 ///
 /// Every file that the host reads for a catalog root or a knowledge base is asked this first,
 /// so that a link planted in a root never makes the host read a file elsewhere.

@@ -481,6 +481,10 @@ bool LoadKnowledgeBaseData(const fs::path& folder, KnowledgeBaseData& out, std::
 
   std::error_code ec;
   const auto folderStatus = fs::status(folder, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+    Checker(".", errors).Report(kRoot, "cannot be read");
+    return false;
+  }
   if (!fs::exists(folderStatus)) {
     Checker(".", errors).Report(kRoot, "no such folder");
     return false;
