@@ -90,6 +90,16 @@ TEST(HostileInputTest, KbErrorLinesNameOddCatalogFilesOnOneLine) {
             "parsing object key - unexpected end of input; expected string literal\n");
 }
 
+TEST(HostileInputTest, NamesQuotedInErrorLinesAreEscapedLikeEveryPrintedText) {
+  const vyntest::TempDir folder;
+  folder.Write("knowledge.json", R"j({"format": 1, "packages": [{"name": "P\u001b[2J\u007f\u0085\"", "types": []},
+      {"name": "P\u001b[2J\u007f\u0085\"", "types": []}]})j");
+  const ToolRun run = RunTool("vynlq-kb", {"check", folder.Path().string()});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err,
+            "knowledge.json: packages[1].name: duplicate package name \"P\\e[2J\\x7F\\xC2\\x85\\\"\" (first at packages[0])\n");
+}
+
 TEST(HostileInputTest, DumpEscapesCarriageReturnsEscapesAndOtherControls) {
   const vyntest::TempDir folder;
   folder.Write("knowledge.json", R"j({"format": 1, "packages": [{"name": "Red\r\u001b[31m\u0007\u0085", "types": [

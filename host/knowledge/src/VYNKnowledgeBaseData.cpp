@@ -29,9 +29,13 @@ const std::string kRoot = "(root)";
 const std::string kKnowledgeFile = "knowledge.json";
 const std::string kOutside = "leads outside the knowledge base";
 
-// JSON quoting keeps every error on one line, whatever the name holds, and leaves
-// non-ASCII characters as they are.
-std::string Quote(const std::string& text) { return json(text).dump(); }
+// Quoted with the escapes of every printed text, and \" for a quote: one line of valid UTF-8
+// whatever the name holds, non-ASCII characters kept as they are.
+std::string Quote(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : VYNEscapeText(text)) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return quoted + "\"";
+}
 
 std::string Member(const std::string& place, std::string_view key) {
   if (place == kRoot) return std::string(key);
