@@ -114,14 +114,15 @@ TEST(HostileInputTest, DumpEscapesCarriageReturnsEscapesAndOtherControls) {
 TEST(HostileInputTest, DriveEchoesScriptWordsEscapedAndWhole) {
   using namespace std::string_literals;
   // A NUL must not cut "browser\0x" into the name of the button that opens the browser.
-  const std::string script = "bad\0word\x1B[2J\xFF\r\n"s + "press formula browser\0x\n"s + "title formula x\ty\n";
+  const std::string script = "bad\0word\x1B[2J\xFF\r\n"s + "press formula browser\0x\n"s + "title formula x\ty\n" + "text formula editor\0x\n"s + "editor\n";
   const ToolRun run = RunTool("vynlq-drive", {SampleKnowledgeBase()}, script);
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err,
             "error: 1: unknown command \"bad\\x00word\\e[2J\\xFF\"\n"
             "error: 2: window \"formula\" has no control \"browser\\x00x\"\n"
             "error: 3: window \"formula\" has no control \"x\\ty\"\n");
+  // Not the editor "editor" cut at the NUL: a formula to load, shown whole.
+  EXPECT_EQ(run.out, "editor\tformula editor\\x00x\t16\t16\tformula editor\\x00x\tundo=0\tredo=0\n");
 }
 
 TEST(HostileInputTest, ALineLongerThanTheBoundIsRefusedAndTheRunGoesOn) {

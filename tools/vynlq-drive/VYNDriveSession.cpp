@@ -141,6 +141,11 @@ struct VYNDriveSession::Impl {
     return named;
   }
 
+  // Controls are found by C string: a name with a NUL would be cut into another one.
+  static VYNDialog* findChild(VYNDlgWindow* window, const std::string& name) {
+    return name.find('\0') == std::string::npos ? window->FindChild(name.c_str()) : nullptr;
+  }
+
   VYNDlgWindow* findWindow(const std::string& name) const {
     for (const auto& [windowName, window] : windows())
       if (windowName == name) return window;
@@ -154,9 +159,7 @@ struct VYNDriveSession::Impl {
   }
 
   VYNDialog* control(const std::string& windowName, const std::string& controlName) const {
-    VYNDlgWindow* shown = window(windowName);
-    // Controls are found by C string: a name with a NUL would be cut into another one.
-    VYNDialog* found = controlName.find('\0') == std::string::npos ? shown->FindChild(controlName.c_str()) : nullptr;
+    VYNDialog* found = findChild(window(windowName), controlName);
     if (found == nullptr) throw LineError("window \"" + windowName + "\" has no control \"" + controlName + "\"");
     return found;
   }
@@ -203,7 +206,7 @@ struct VYNDriveSession::Impl {
     // "text W C" reads an editor; any other "text ..." loads a formula.
     if (words.Count() == 3) {
       if (VYNDlgWindow* found = findWindow(words.words[1])) {
-        if (auto* shown = dynamic_cast<VYNDlgEditor*>(found->FindChild(words.words[2].c_str()))) {
+        if (auto* shown = dynamic_cast<VYNDlgEditor*>(findChild(found, words.words[2]))) {
           out << words.words[1] << '.' << words.words[2] << '\t' << escape(shown->GetText()) << '\n';
           return;
         }
