@@ -106,15 +106,22 @@ class FastReader {
 
   bool Known(std::string_view name) const { return _standard.contains(name) || _declared.contains(name); }
 
-  // Every declared name first: references may point forward.
+  // Every declared name first: references may point forward. A name declared twice is a
+  // problem, found here.
   bool CollectDeclaredTypes(dom::array packages) {
+    std::size_t count = 0;
+    for (dom::element package : packages) {
+      dom::array types;
+      if (package["types"].get_array().get(types)) return false;
+      count += types.size();
+    }
+    _declared.reserve(count);
     for (dom::element package : packages) {
       dom::array types;
       if (package["types"].get_array().get(types)) return false;
       for (dom::element type : types) {
         std::string_view name;
-        if (type["name"].get_string().get(name)) return false;
-        if (!name.empty()) _declared.insert(name);
+        if (type["name"].get_string().get(name) || name.empty() || !_declared.insert(name).second) return false;
       }
     }
     return true;
@@ -148,7 +155,7 @@ class FastReader {
     if (!fields.Read(type, {"name", "super", "instantiable", "attributes"})) return false;
     std::string_view name;
     if (!fields.Has(kName) || !String(fields.value[kName], data.name, &name) || name.empty() ||
-        _standard.contains(name) || !_typeNames.insert(name).second)
+        _standard.contains(name))
       return false;
     data.hasSuper = fields.Has(kSuper);
     if (data.hasSuper && (!String(fields.value[kSuper], data.super) || !Known(data.super))) return false;
@@ -218,7 +225,6 @@ class FastReader {
 
   const std::unordered_set<std::string_view> _standard;
   std::unordered_set<std::string_view> _declared;
-  std::unordered_set<std::string_view> _typeNames;
   std::unordered_set<std::string_view> _packageNames;
 };
 
