@@ -1,5 +1,7 @@
 #include "VYNKnowledgeBaseData.h"
 
+#include "VYNKnowledgeFastReader.h"
+
 #include <nlohmann/json.hpp>
 
 #include "VYNContainedPath.h"
@@ -466,6 +468,10 @@ void LoadKnowledgeFile(const fs::path& path, KnowledgeBaseData& out, std::vector
     check.Report(kRoot, "cannot be read");
     return;
   }
+  // Most files are flawless: a fast reader takes them in; any other is read again by the
+  // checker, which says what is wrong and where.
+  if (ReadFlawlessKnowledgeFile(*text, out)) return;
+  out = KnowledgeBaseData{};
   const auto document = check.Parse(*text);
   if (!document) return;
   KnowledgeChecker(errors).Run(*document, out);
