@@ -13,18 +13,21 @@
 #include "VYNDialog.h"
 #include "VYNDialogToolkit.h"
 #include "VYNDesignSelection.h"
+#include "VYNDriveScript.h"
 #include "VYNFormulaDialog.h"
 #include "VYNIInstance.h"
 #include "VYNLQBrowserTypeCmd.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNPathElement.h"
 #include "VYNStateCommand.h"
+#include "VYNTextEscape.h"
 
 namespace {
 
-// What a failing line says; caught per line.
+// What a failing line says; caught per line. The words it quotes are escaped here, so that
+// the message is one line of text whatever the script holds (a NUL included).
 struct LineError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit LineError(const std::string& what) : std::runtime_error(VYNEscapeText(what)) {}
 };
 
 std::string unescape(const std::string& text) {
@@ -56,21 +59,7 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
-std::string escape(const VYNUnicodeString& text) {
-  std::string out;
-  for (char c : text.ConvertToChar()) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string escape(const VYNUnicodeString& text) { return VYNEscapeText(text.ConvertToChar()); }
 
 // The words of a line and, for each, where the rest of the line starts after it.
 struct Words {
@@ -152,6 +141,11 @@ struct VYNDriveSession::Impl {
     return named;
   }
 
+  // Controls are found by C string: a name with a NUL would be cut into another one.
+  static VYNDialog* findChild(VYNDlgWindow* window, const std::string& name) {
+    return name.find('\0') == std::string::npos ? window->FindChild(name.c_str()) : nullptr;
+  }
+
   VYNDlgWindow* findWindow(const std::string& name) const {
     for (const auto& [windowName, window] : windows())
       if (windowName == name) return window;
@@ -165,7 +159,7 @@ struct VYNDriveSession::Impl {
   }
 
   VYNDialog* control(const std::string& windowName, const std::string& controlName) const {
-    VYNDialog* found = window(windowName)->FindChild(controlName.c_str());
+    VYNDialog* found = findChild(window(windowName), controlName);
     if (found == nullptr) throw LineError("window \"" + windowName + "\" has no control \"" + controlName + "\"");
     return found;
   }
@@ -199,7 +193,8 @@ struct VYNDriveSession::Impl {
         {"state", &Impl::state},     {"editor", &Impl::editorQuery}, {"token", &Impl::token},
         {"path-token", &Impl::pathToken}, {"help", &Impl::help},  {"windows", &Impl::windowsQuery},
         {"typecmd", &Impl::typecmd}, {"object", &Impl::object},   {"ok", &Impl::ok},
-        {"cancel", &Impl::cancel},   {"result", &Impl::result},
+        {"cancel", &Impl::cancel},   {"result", &Impl::result},   {"formula", &Impl::formulaText},
+        {"controls", &Impl::controls},
     };
     auto handler = handlers.find(command);
     if (handler == handlers.end()) throw LineError("unknown command \"" + command + "\"");
@@ -209,31 +204,53 @@ struct VYNDriveSession::Impl {
   // --- What the user does ---
 
   void text(const Words& words) {
-    // "text W C" reads an editor; any other "text ..." loads a formula.
+    // "text W C" reads an editor of an open window; any other "text ..." loads a formula.
     if (words.Count() == 3) {
       if (VYNDlgWindow* found = findWindow(words.words[1])) {
-        if (auto* shown = dynamic_cast<VYNDlgEditor*>(found->FindChild(words.words[2].c_str()))) {
+        if (VYNDialog* child = findChild(found, words.words[2])) {
+          auto* shown = dynamic_cast<VYNDlgEditor*>(child);
+          if (shown == nullptr) throw LineError(words.words[1] + "." + words.words[2] + " is not an editor");
           out << words.words[1] << '.' << words.words[2] << '\t' << escape(shown->GetText()) << '\n';
           return;
         }
       }
     }
     expectAtLeast(words, 2, "text T");
-    const VYNUnicodeString formulaText(words.Rest(1));
+    loadFormula(words.Rest(1));
+  }
+
+  void formulaText(const Words& words) {
+    expectAtLeast(words, 2, "formula T");
+    loadFormula(words.Rest(1));
+  }
+
+  void loadFormula(const std::string& text) {
+    const VYNUnicodeString formulaText(text);
     VYNCallbackScope scope;
     editor()->SetText(formulaText, 0);
     editor()->SetInternalText(formulaText, 1, 0, 1);
     editor()->SetCurseur(-1);
   }
 
+  // A position of the editor's text, or an error that gives the allowed range.
+  int position(const std::string& word, const char* what) const {
+    const int value = number(word);
+    const int length = editor()->GetText().GetLengthInChar();
+    if (value < 0 || value > length)
+      throw LineError(std::string(what) + " " + word + " is outside the text: 0 to " + std::to_string(length));
+    return value;
+  }
+
   void caret(const Words& words) {
     expectWords(words, 2, "caret N");
-    require(VYNUser::MoveCaret(editor(), number(words.words[1])), "the editor cannot take the caret");
+    require(VYNUser::MoveCaret(editor(), position(words.words[1], "caret")), "the editor cannot take the caret");
   }
 
   void select(const Words& words) {
     expectWords(words, 3, "select N M");
-    require(VYNUser::Select(editor(), number(words.words[1]), number(words.words[2])), "the editor cannot select");
+    const int start = position(words.words[1], "selection start");
+    const int end = position(words.words[2], "selection end");
+    require(VYNUser::Select(editor(), start, end), "the editor cannot select");
   }
 
   void type(const Words& words) {
@@ -401,6 +418,32 @@ struct VYNDriveSession::Impl {
     out << "help\t" << escape(id) << '\n';
   }
 
+  static const char* kindOf(const VYNDialog* shown) {
+    if (dynamic_cast<const VYNDlgEditor*>(shown) != nullptr) return "editor";
+    if (dynamic_cast<const VYNDlgSelectorList*>(shown) != nullptr) return "list";
+    if (dynamic_cast<const VYNDlgPushButton*>(shown) != nullptr) return "push button";
+    if (dynamic_cast<const VYNDlgCheckButton*>(shown) != nullptr) return "check button";
+    if (dynamic_cast<const VYNDlgLabel*>(shown) != nullptr) return "label";
+    if (dynamic_cast<const VYNDlgFrame*>(shown) != nullptr) return "frame";
+    return "control";
+  }
+
+  // Depth first in creation order, as "W C" finds them; a window opened from this one lists
+  // its own controls.
+  void listControls(const std::string& windowName, const VYNDialog* parent) const {
+    for (const VYNDialog* child : parent->GetChildren()) {
+      if (dynamic_cast<const VYNDlgWindow*>(child) != nullptr) continue;
+      out << windowName << '.' << escape(VYNUnicodeString(child->GetName().Str())) << '\t' << kindOf(child) << '\t'
+          << escape(child->GetTitle()) << '\n';
+      listControls(windowName, child);
+    }
+  }
+
+  void controls(const Words& words) {
+    expectWords(words, 2, "controls W");
+    listControls(words.words[1], window(words.words[1]));
+  }
+
   void windowsQuery(const Words& words) {
     expectWords(words, 1, "windows");
     out << "windows";
@@ -424,14 +467,25 @@ bool VYNDriveSession::RunLine(const std::string& line, int lineNumber) {
   }
 }
 
-int VYNDriveSession::Run(std::istream& script) {
+int VYNDriveSession::Run(std::istream& script, const char* prompt) {
   int failed = 0;
   int lineNumber = 0;
   std::string line;
-  while (std::getline(script, line)) {
+  while (true) {
+    if (prompt != nullptr) _impl->err << prompt << std::flush;
+    VYNScriptLine read = VYNReadScriptLine(script, line);
+    if (read == VYNScriptLine::End) break;
     ++lineNumber;
+    if (read == VYNScriptLine::TooLong) {
+      _impl->err << "error: " << lineNumber << ": the line is longer than " << kMaxScriptLineBytes << " bytes\n";
+      ++failed;
+      continue;
+    }
+    if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!RunLine(line, lineNumber)) ++failed;
+    _impl->out << std::flush;
   }
+  if (prompt != nullptr) _impl->err << '\n';
   return failed;
 }

@@ -9,28 +9,12 @@
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserFeatureType.h"
 #include "VYNLQBrowserTypeFactory.h"
+#include "VYNTextEscape.h"
 
 namespace {
 
-std::string field(const VYNUnicodeString& text) {
-  std::string out;
-  for (char c : text.ConvertToChar()) {
-    switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+// One tab-separated field: tabs, line feeds and every other control character escaped.
+std::string field(const VYNUnicodeString& text) { return VYNEscapeText(text.ConvertToChar()); }
 
 // Snapshot of a table's keys and values, so that a walk is never disturbed by what reading
 // an entry adds to the table.
@@ -127,12 +111,14 @@ void printModel(std::ostream& out) {
 }  // namespace
 
 void DumpBrowserModel(int mode, std::ostream& out) {
-  {
-    VYNILQBrowserDescription_var description = mode == 1
-                                                   ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
-                                                   : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription();
-    description->LoadDictionaries();
-  }
+  DumpBrowserModel(mode == 1 ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
+                             : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription(),
+                   out);
+}
+
+void DumpBrowserModel(VYNILQBrowserDescription_var description, std::ostream& out) {
+  description->LoadDictionaries();
+  description = VYNILQBrowserDescription_var();
   std::set<VYNBaseUnknown*> read;
   while (readRound(read)) {
   }

@@ -6,6 +6,7 @@
 
 #include "VYNKnowledgeBase.h"
 #include "VYNKnowledgeDump.h"
+#include "VYNKnowledgeGenerator.h"
 
 namespace {
 
@@ -34,7 +35,11 @@ int run(int argc, char** argv) {
   dump->add_option("--mode", mode, "0: the dictionary browser's description, 1: the type chooser's")
       ->check(CLI::IsMember({0, 1}));
 
+  int generated = -1;
+  AddGenerateCommand(app, generated);
+
   CLI11_PARSE(app, argc, argv);
+  if (generated >= 0) return generated;
 
   if (check->parsed()) {
     if (!open(checkFolder)) return 1;
