@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "VYNKnowledgeBase.h"
+#include "VYNKnowledgeBaseData.h"
 #include "VYNKnowledgeDump.h"
 #include "VYNKnowledgeGenerator.h"
 
@@ -23,6 +24,7 @@ namespace {
 int run(int argc, char** argv) {
   CLI::App app{"Checks a knowledge base, or dumps what the dictionary browser shows of it."};
   app.require_subcommand(1);
+  app.fallthrough();  // options of the tool itself, such as --max-file-size, also after the subcommand
 
   std::string checkFolder;
   CLI::App* check = app.add_subcommand("check", "Check a knowledge-base folder and count what it holds");
@@ -37,8 +39,12 @@ int run(int argc, char** argv) {
 
   int generated = -1;
   AddGenerateCommand(app, generated);
+  vynkb::Limits limits = vynkb::CurrentLimits();
+  app.add_option("--max-file-size", limits.maxFileBytes, "the largest knowledge.json that is read, in bytes")
+      ->default_val(limits.maxFileBytes);
 
   CLI11_PARSE(app, argc, argv);
+  vynkb::SetLimits(limits);
   if (generated >= 0) return generated;
 
   if (check->parsed()) {
