@@ -405,9 +405,7 @@ void VYNAppWindow::onTypeCommandEnded() {
 }
 
 QString VYNAppWindow::HelpId() const {
-  VYNCommand* active = VYNCommandSelector::GetDefaultCommandSelectorInstance()->GetActivatedCommand();
-  if (active == nullptr) return {};
-  VYNICCHelp_var help = active;
+  VYNICCHelp_var help = VYNActiveCommandHelp();
   return !help ? QString() : fromUnicode(help->GetHelpId());
 }
 

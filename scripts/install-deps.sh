@@ -2,6 +2,8 @@
 # Installs what the build needs on a Debian 12 machine, when it is missing.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
+  libsimdjson-dev
+  libclang-rt-14-dev    # FuzzedDataProvider.h for the fuzz targets
   qt6-base-dev          # the desktop application and its Qt back-end (Widgets, Test)
   xvfb xauth fonts-dejavu-core)  # screenshots under a virtual X server, with real fonts
 missing=()

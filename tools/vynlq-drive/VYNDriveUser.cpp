@@ -55,8 +55,6 @@ bool VYNDriveUser::UndoAvailable(VYNFormulaDialog* formula) { return formula->Un
 bool VYNDriveUser::RedoAvailable(VYNFormulaDialog* formula) { return formula->RedoAvailable(); }
 
 VYNUnicodeString VYNDriveUser::HelpId() {
-  VYNCommand* active = VYNCommandSelector::GetDefaultCommandSelectorInstance()->GetActivatedCommand();
-  if (active == nullptr) return {};
-  VYNICCHelp_var help = active;
+  VYNICCHelp_var help = VYNActiveCommandHelp();
   return !help ? VYNUnicodeString() : help->GetHelpId();
 }

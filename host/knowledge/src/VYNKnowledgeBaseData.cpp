@@ -1,6 +1,11 @@
 #include "VYNKnowledgeBaseData.h"
 
+#include "VYNKnowledgeFastReader.h"
+
 #include <nlohmann/json.hpp>
+
+#include "VYNContainedPath.h"
+#include "VYNTextEscape.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -24,10 +29,15 @@ using nlohmann::json;
 
 const std::string kRoot = "(root)";
 const std::string kKnowledgeFile = "knowledge.json";
+const std::string kOutside = "leads outside the knowledge base";
 
-// JSON quoting keeps every error on one line, whatever the name holds, and leaves
-// non-ASCII characters as they are.
-std::string Quote(const std::string& text) { return json(text).dump(); }
+// Quoted with the escapes of every printed text, and \" for a quote: one line of valid UTF-8
+// whatever the name holds, non-ASCII characters kept as they are.
+std::string Quote(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : VYNEscapeText(text)) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return quoted + "\"";
+}
 
 std::string Member(const std::string& place, std::string_view key) {
   if (place == kRoot) return std::string(key);
@@ -45,6 +55,19 @@ std::string TypePlace(std::size_t package, std::size_t type) {
   return "packages[" + std::to_string(package) + "].types[" + std::to_string(type) + "]";
 }
 
+// The parser quotes the whole token it was reading, which may be a long stretch of the file:
+// an error line keeps a short escaped excerpt of it.
+std::string ShortenLastRead(const std::string& detail) {
+  static constexpr std::string_view kLastRead = "last read: '";
+  const auto start = detail.find(kLastRead);
+  if (start == std::string::npos) return detail;
+  const auto from = start + kLastRead.size();
+  auto end = detail.find("'; expected ", from);
+  if (end == std::string::npos) end = detail.rfind('\'');
+  if (end == std::string::npos || end < from) return detail;
+  return detail.substr(0, from) + VYNEscapeExcerpt(std::string_view(detail).substr(from, end - from), 24) + detail.substr(end);
+}
+
 // Strips the library's "[json.exception.parse_error.101] " tag; the rest carries line and column.
 std::string ParserDetail(std::string_view what) {
   if (what.starts_with("[json.exception.")) {
@@ -56,7 +79,7 @@ std::string ParserDetail(std::string_view what) {
   std::string detail =
       json::parse(json(std::string(what)).dump(-1, ' ', false, json::error_handler_t::replace)).get<std::string>();
   std::replace_if(detail.begin(), detail.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  return detail;
+  return ShortenLastRead(detail);
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
@@ -198,6 +221,64 @@ class Checker {
   std::string file_;
   std::vector<std::string>& errors_;
 };
+
+Limits& limits() {
+  static Limits current;
+  return current;
+}
+
+const json* arrayAt(const json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  return found != object.end() && found->is_array() ? &*found : nullptr;
+}
+
+// The bounds of `Limits`, looked at before anything is built: the first one passed is
+// reported alone, on one line that names it.
+bool WithinLimits(const json& root, Checker& check) {
+  const Limits& bounds = limits();
+  const json* packages = arrayAt(root, "packages");
+  if (packages == nullptr) return true;
+  if (packages->size() > bounds.maxPackages) {
+    check.Report("packages", "more than " + std::to_string(bounds.maxPackages) + " packages, the most a knowledge base may hold");
+    return false;
+  }
+  std::size_t types = 0, attributes = 0;
+  auto nameTooLong = [&](const json& object, const std::string& place) {
+    if (!object.is_object()) return false;
+    const auto name = object.find("name");
+    if (name == object.end() || !name->is_string() || name->get_ref<const std::string&>().size() <= bounds.maxNameBytes)
+      return false;
+    check.Report(Member(place, "name"), "longer than " + std::to_string(bounds.maxNameBytes) + " bytes, the longest a name may be");
+    return true;
+  };
+  for (std::size_t p = 0; p < packages->size(); ++p) {
+    const json& package = (*packages)[p];
+    if (nameTooLong(package, Element("packages", p))) return false;
+    const json* typeList = arrayAt(package, "types");
+    if (typeList == nullptr) continue;
+    types += typeList->size();
+    if (types > bounds.maxTypes) {
+      check.Report(kRoot, "more than " + std::to_string(bounds.maxTypes) + " types, the most a knowledge base may hold");
+      return false;
+    }
+    for (std::size_t t = 0; t < typeList->size(); ++t) {
+      const json& type = (*typeList)[t];
+      if (nameTooLong(type, TypePlace(p, t))) return false;
+      const json* attributeList = arrayAt(type, "attributes");
+      if (attributeList == nullptr) continue;
+      attributes += attributeList->size();
+      if (attributes > bounds.maxAttributes) {
+        check.Report(kRoot, "more than " + std::to_string(bounds.maxAttributes) +
+                                " attributes, the most a knowledge base may hold");
+        return false;
+      }
+      for (std::size_t a = 0; a < attributeList->size(); ++a)
+        if (nameTooLong((*attributeList)[a], Element(Member(TypePlace(p, t), "attributes"), a))) return false;
+    }
+  }
+  return true;
+}
 
 // Validates knowledge.json into the data structures.
 class KnowledgeChecker {
@@ -379,6 +460,11 @@ void LoadCatalogs(const fs::path& folder, const std::string& subfolder, std::map
                   std::vector<std::string>& errors) {
   const fs::path directory = folder / subfolder;
   std::error_code ec;
+  if (!fs::exists(fs::symlink_status(directory, ec))) return;
+  if (!VYNIsWithin(folder, directory)) {
+    Checker(subfolder, errors).Report(kRoot, kOutside);
+    return;
+  }
   const auto status = fs::status(directory, ec);
   if (!fs::exists(status)) return;
   if (!fs::is_directory(status)) {
@@ -398,7 +484,11 @@ void LoadCatalogs(const fs::path& folder, const std::string& subfolder, std::map
   std::sort(files.begin(), files.end());
 
   for (const fs::path& file : files) {
-    Checker check(subfolder + "/" + file.filename().string(), errors);
+    Checker check(subfolder + "/" + VYNEscapeText(file.filename().string()), errors);
+    if (!VYNIsWithin(folder, file)) {
+      check.Report(kRoot, kOutside);
+      continue;
+    }
     const auto text = ReadWholeFile(file);
     if (!text) {
       check.Report(kRoot, "cannot be read");
@@ -418,8 +508,21 @@ void LoadCatalogs(const fs::path& folder, const std::string& subfolder, std::map
 void LoadKnowledgeFile(const fs::path& path, KnowledgeBaseData& out, std::vector<std::string>& errors) {
   Checker check(kKnowledgeFile, errors);
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
+  const auto status = fs::symlink_status(path, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    check.Report(kRoot, "cannot be read");
+    return;
+  }
+  if (!fs::exists(status)) {
     check.Report(kRoot, "file not found");
+    return;
+  }
+  if (!VYNIsWithin(path.parent_path(), path)) {
+    check.Report(kRoot, kOutside);
+    return;
+  }
+  if (const auto size = fs::file_size(path, ec); !ec && size > limits().maxFileBytes) {
+    check.Report(kRoot, "larger than " + std::to_string(limits().maxFileBytes) + " bytes, the largest file that is read");
     return;
   }
   const auto text = ReadWholeFile(path);
@@ -427,12 +530,20 @@ void LoadKnowledgeFile(const fs::path& path, KnowledgeBaseData& out, std::vector
     check.Report(kRoot, "cannot be read");
     return;
   }
+  // Most files are flawless: a fast reader takes them in; any other is read again by the
+  // checker, which says what is wrong and where.
+  if (ReadFlawlessKnowledgeFile(*text, out)) return;
+  out = KnowledgeBaseData{};
   const auto document = check.Parse(*text);
-  if (!document) return;
+  if (!document || !WithinLimits(*document, check)) return;
   KnowledgeChecker(errors).Run(*document, out);
 }
 
 }  // namespace
+
+const Limits& CurrentLimits() { return limits(); }
+
+void SetLimits(const Limits& bounds) { limits() = bounds; }
 
 const std::vector<std::string>& StandardTypeNames() {
   static const std::vector<std::string> names{"Real",   "Integer", "String",    "Boolean", "Length",
@@ -446,12 +557,20 @@ bool LoadKnowledgeBaseData(const fs::path& folder, KnowledgeBaseData& out, std::
 
   std::error_code ec;
   const auto folderStatus = fs::status(folder, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+    Checker(".", errors).Report(kRoot, "cannot be read");
+    return false;
+  }
   if (!fs::exists(folderStatus)) {
     Checker(".", errors).Report(kRoot, "no such folder");
     return false;
   }
   if (!fs::is_directory(folderStatus)) {
     Checker(".", errors).Report(kRoot, "not a folder");
+    return false;
+  }
+  if (fs::directory_iterator(folder, ec); ec) {
+    Checker(".", errors).Report(kRoot, "cannot be read");
     return false;
   }
 
