@@ -78,8 +78,8 @@ TEST_P(ReplayThroughTheWindows, PrintsWhatTheHeadlessSessionPrints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, ReplayThroughTheWindows, ::testing::ValuesIn(scripts()),
-                         [](const ::testing::TestParamInfo<fs::path>& info) {
-                           std::string name = info.param.stem().string();
+                         [](const ::testing::TestParamInfo<fs::path>& script) {
+                           std::string name = script.param.stem().string();
                            std::replace(name.begin(), name.end(), '-', '_');
                            return name;
                          });

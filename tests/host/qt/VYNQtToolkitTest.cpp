@@ -313,7 +313,7 @@ TEST_P(QtMirror, WidgetsShowWhatTheToolkitSaysAfterEveryStep) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, QtMirror, ::testing::ValuesIn(sessions()),
-                         [](const ::testing::TestParamInfo<Session>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Session>& session) { return std::string(session.param.name); });
 
 TEST_F(QtSession, TheWindowsClosedByTheirCallbacksLeaveNoWidgetBehind) {
   click("formula", "browser");
