@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QTest>
+#include <QTimer>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,54 @@ TEST_F(AppWindow, ABadKnowledgeBaseIsRefusedAndTheOpenOneStays) {
   window->Action("browser")->trigger();
   settle();
   EXPECT_FALSE(VYNDialogToolkit::OpenWindows().empty());
+}
+
+TEST_F(AppWindow, TheBadKnowledgeBaseDialogListsTheCheckersLines) {
+  vyntest::TempDir dir;
+  dir.Write("broken/knowledge.json", "{\"packages\": [{\"name\": \"P\", \"types\": [{\"name\": 7}]}]}");
+  QString shown;
+  QString title;
+  // The dialog is modal: it is read and closed from inside its own event loop.
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) return;
+    title = dialog->windowTitle();
+    if (auto* problems = dialog->findChild<QPlainTextEdit*>("problems")) shown = problems->toPlainText();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(window->OpenKnowledgeBase(QString::fromStdString((dir.Path() / "broken").string())));
+  EXPECT_EQ(title, "The knowledge base does not check");
+  EXPECT_EQ(shown, window->LastErrors().join('\n'));
+  EXPECT_TRUE(shown.contains("knowledge.json: packages[0].types[0].name: must be a string")) << shown.toStdString();
+  EXPECT_NE(window->Formula(), nullptr);
+}
+
+TEST_F(AppWindow, TabOrderFollowsTheLayout) {
+  window->Action("browser")->trigger();
+  settle();
+  VYNDlgWindow* browser = nullptr;
+  for (VYNDlgWindow* open : VYNDialogToolkit::OpenWindows())
+    if (open->GetName() == "VYNLQBrowserDlg") browser = open;
+  ASSERT_NE(browser, nullptr);
+  // Made as sectionList, subSectionList, dicoList; shown left to right as dicoList,
+  // sectionList, subSectionList.
+  std::vector<QWidget*> order;
+  for (const char* name : {"back", "dicoList", "sectionList", "subSectionList", "close"})
+    order.push_back(window->Toolkit().WidgetOf(browser->FindChild(name)));
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    bool reached = false;
+    for (QWidget* at = order[i - 1]->nextInFocusChain(); at != order[i - 1]; at = at->nextInFocusChain()) {
+      if (at == order[i]) {
+        reached = true;
+        break;
+      }
+      const bool later = std::find(order.begin() + static_cast<std::ptrdiff_t>(i) + 1, order.end(), at) != order.end();
+      EXPECT_FALSE(later) << "Tab reaches " << at->objectName().toStdString() << " before "
+                          << order[i]->objectName().toStdString();
+      if (later) break;
+    }
+    EXPECT_TRUE(reached) << order[i]->objectName().toStdString();
+  }
 }
 
 TEST_F(AppWindow, ReloadKeepsTheFormulaAndRemembersTheKnowledgeBase) {
