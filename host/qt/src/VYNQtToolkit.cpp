@@ -71,10 +71,8 @@ VYNQtToolkit::VYNQtToolkit(QSettings* settings) : _settings(settings), _alive(st
     OnCreated(control);
     for (VYNDialog* child : control->GetChildren()) adopt(child);
   };
-  for (VYNDlgWindow* window : VYNDialogToolkit::OpenWindows())
-    if (window->GetParent() == nullptr || !isWindow(window->GetParent()) ||
-        dynamic_cast<VYNDlgMainWindow*>(window->GetParent()) != nullptr)
-      adopt(window);
+  // In creation order, so a parent comes before its children; each is taken once.
+  for (VYNDlgWindow* window : VYNDialogToolkit::OpenWindows()) adopt(window);
 }
 
 VYNQtToolkit::~VYNQtToolkit() {

@@ -400,6 +400,21 @@ TEST_F(QtSession, ARememberSizeAndPositionDialogKeepsItsGeometryBetweenRuns) {
   EXPECT_FALSE(settings->contains(VYNQtToolkit::GeometryKey("VYNLqeTypeWizard")));
 }
 
+TEST_F(QtSession, ABackEndStartedLateShowsTheWindowsAlreadyOpen) {
+  loadFormula("Result = Hole");
+  click("formula", "browser");
+  pick("VYNLQBrowserDlg", "dicoList", "Part Design");
+  pick("VYNLQBrowserDlg", "sectionList", "Pad");
+  // The first back-end goes; the dialogs stay in the toolkit and a new one shows them.
+  toolkit = std::make_unique<VYNQtToolkit>(settings.get());
+  toolkit->Flush();
+  ASSERT_NE(window("VYNLQBrowserDlg"), nullptr);
+  EXPECT_TRUE(toolkit->WindowWidgetOf(window("VYNLQBrowserDlg"))->isVisible());
+  expectMirrored("a new back-end");
+  pick("VYNLQBrowserDlg", "sectionList", "Hole");
+  expectMirrored("a pick on the new back-end's widgets");
+}
+
 TEST_F(QtSession, AControlWithoutATitleShowsNoInternalName) {
   auto* dialog = new VYNDlgDialog(formula, "untitledDialog");
   auto* button = new VYNDlgPushButton(dialog, "internalButtonName");
