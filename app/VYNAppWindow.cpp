@@ -86,10 +86,16 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
   _toolkit->SetActionListener([this] { Refresh(); });
   _toolkit->SetBusyHooks(
       [this](const VYNDialog* control, const QString& line) {
-        // The first pick of a dictionary builds every type it reaches.
-        if (control->GetName() != "dicoList" || line.isEmpty()) return;
+        // The first pick of a dictionary builds every type it reaches; the browser opens on
+        // one, and following a type may load another.
+        QString loading;
+        const std::string& name = control->GetName().Str();
+        if (name == "dicoList" && !line.isEmpty()) loading = tr("Loading the dictionary \u201c%1\u201d\u2026").arg(line);
+        if (name == "browser") loading = tr("Opening the dictionary browser\u2026");
+        if (name == "browseType" || name == "browseSuperType") loading = tr("Loading the type\u2026");
+        if (loading.isEmpty()) return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        statusBar()->showMessage(tr("Loading the dictionary \u201c%1\u201d\u2026").arg(line));
+        statusBar()->showMessage(loading);
         statusBar()->repaint();
         _busy = true;
       },

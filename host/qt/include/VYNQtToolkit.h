@@ -69,8 +69,8 @@ class VYNQtToolkit : public VYNDialogObserver {
   /// widgets show its outcome.
   void SetActionListener(std::function<void()> listener) { _listener = std::move(listener); }
 
-  /// Called around a user action that may take long (a pick of a list line, with the text
-  /// of the line): the application shows that it is busy.
+  /// Called around a user action that may take long (a press of a push button; a pick of a
+  /// list line, with the text of the line): the application shows that it is busy.
   using BusyBegin = std::function<void(const VYNDialog* control, const QString& line)>;
   void SetBusyHooks(BusyBegin begin, std::function<void()> end) {
     _busyBegin = std::move(begin);

@@ -309,7 +309,7 @@ void VYNQtToolkit::make(VYNDialog* control) {
     push->setAutoDefault(false);
     QObject::connect(push, &QPushButton::clicked, push, [this, button] {
       if (!VYNCommand::IsAlive(button)) return;
-      RunUserAction([button] { VYNUser::Press(button); });
+      RunUserAction([button] { VYNUser::Press(button); }, button);
     });
     widget = push;
   } else if (auto* check = dynamic_cast<VYNDlgCheckButton*>(control)) {

@@ -415,6 +415,26 @@ TEST_F(QtSession, ABackEndStartedLateShowsTheWindowsAlreadyOpen) {
   expectMirrored("a pick on the new back-end's widgets");
 }
 
+TEST_F(QtSession, LongActionsAreAnnouncedBeforeTheyStartAndAfterTheyEnd) {
+  std::vector<std::string> told;
+  toolkit->SetBusyHooks(
+      [&](const VYNDialog* control, const QString& line) {
+        auto* list = dynamic_cast<const VYNDlgSelectorList*>(control);
+        told.push_back("begin " + control->GetName().Str() + " " + line.toStdString() +
+                       (list != nullptr && list->GetSelectCount() == 0 ? " (nothing picked yet)" : ""));
+      },
+      [&] { told.push_back("end"); });
+  click("formula", "browser");
+  VYNDlgWindow* browser = window("VYNLQBrowserDlg");
+  ASSERT_NE(browser, nullptr);
+  // Cleared from code, so that the hook can tell that it runs before the pick.
+  dynamic_cast<VYNDlgSelectorList*>(browser->FindChild("sectionList"))->ClearSelect();
+  pick("VYNLQBrowserDlg", "sectionList", "Product");
+  const std::vector<std::string> expected = {"begin browser ", "end", "begin sectionList Product (nothing picked yet)",
+                                             "end"};
+  EXPECT_EQ(told, expected);
+}
+
 TEST_F(QtSession, AControlWithoutATitleShowsNoInternalName) {
   auto* dialog = new VYNDlgDialog(formula, "untitledDialog");
   auto* button = new VYNDlgPushButton(dialog, "internalButtonName");
