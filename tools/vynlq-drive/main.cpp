@@ -11,29 +11,30 @@
 #include "VYNDriveSession.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserTypeFactory.h"
+#include "VYNToolSupport.h"
 
 namespace {
 int run(int argc, char** argv) {
-  CLI::App app{"Runs a script of user actions and queries on the headless host (standard input without SCRIPT)."};
+  CLI::App app{"Runs a script of user actions and queries on the headless host (standard input without SCRIPT).",
+               "vynlq-drive"};
   std::string folder;
   std::string scriptFile;
   app.add_option("KB_DIR", folder, "the knowledge-base folder")->required();
   app.add_option("SCRIPT", scriptFile, "the script; standard input when absent");
+  VYNToolAddVersion(app);
   app.footer(VYNDriveScriptHelp());
-  CLI11_PARSE(app, argc, argv);
+  if (const auto status = VYNToolParse(app, argc, argv, std::cout, std::cerr)) return *status;
 
   std::ifstream file;
   if (!scriptFile.empty()) {
-    file.open(scriptFile);
-    if (!file) {
-      std::cerr << "error: cannot read the script " << scriptFile << '\n';
-      return 1;
-    }
+    if (!VYNToolCheckFile(scriptFile, std::cerr)) return VYNToolUsageError;
+    file.open(scriptFile, std::ios::binary);
   }
+  if (!VYNToolCheckFolder(folder, std::cerr)) return VYNToolFailed;
   std::vector<std::string> errors;
   if (!VYNKnowledgeBase::Open(folder, errors)) {
     for (const std::string& line : errors) std::cerr << line << '\n';
-    return 1;
+    return VYNToolFailed;
   }
   int failed = 0;
   {
@@ -43,7 +44,7 @@ int run(int argc, char** argv) {
   }
   VYNLQBrowserTypeFactory::deleteFactory();
   VYNKnowledgeBase::Close();
-  return failed == 0 ? 0 : 1;
+  return failed == 0 ? VYNToolSucceeded : VYNToolFailed;
 }
 }  // namespace
 
@@ -53,6 +54,6 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << "internal error: " << error.what() << '\n';
-    return 2;
+    return VYNToolUsageError;
   }
 }

@@ -2,9 +2,44 @@
 #define VYNKnowledgeDump_H
 
 #include <ostream>
+#include <string>
+#include <vector>
+
+/// One entry of the browser's model, as plain values (UTF-8 texts): a section of a
+/// dictionary, or an attribute, method, function or unit of a section.
+struct VYNBrowserModelEntry {
+  enum class Shape { FeatureType, Reference, Simple, Other };
+  std::string key;
+  /// The class of the entry in the module's code (what `dump` prints).
+  std::string className;
+  Shape shape = Shape::Other;
+  /// For a simple entry, its value type (VYNLQBrowserSimpleType::VYNValueType); -1 otherwise.
+  int valueType = -1;
+  std::string typeName;
+  std::string pastableText;
+  std::string description;
+  bool writeable = true;
+  /// A feature type's base type. (A reference is named after the feature type it designates.)
+  bool hasBase = false;
+  std::string baseTypeName;
+  /// A feature type's own attributes, methods, functions or units (not the inherited ones).
+  std::vector<VYNBrowserModelEntry> attributes;
+};
+
+/// A dictionary of the browser's model with its sections.
+struct VYNBrowserModelDictionary {
+  std::string displayName;
+  std::string internalName;
+  std::vector<VYNBrowserModelEntry> entries;
+};
 
 /// Reads the whole browser model that a default description of `mode` offers for the open
-/// knowledge base, then writes it to `out`, one item a line:
+/// knowledge base, in the order of the browser's tables. The model is read in rounds until a
+/// round finds nothing new, since reading can register dictionaries and build feature types
+/// in dictionaries already read. The type factory is deleted at the end.
+std::vector<VYNBrowserModelDictionary> ReadBrowserModel(int mode);
+
+/// Writes the model of `mode` to `out`, one item a line:
 ///
 ///   D <display name> <internal name>
 ///   \tS <key> <class> <type name> <pastable text> <description>
@@ -12,9 +47,10 @@
 ///   \t\tA <key> <class> <type name> <pastable text> <description> <writeable>
 ///
 /// fields separated by one tab, with tab, line feed and backslash inside a field written
-/// \t, \n and \\. The model is read in rounds until a round finds nothing new, since reading
-/// can register dictionaries and build feature types in dictionaries already read. The type
-/// factory is deleted at the end.
+/// \t, \n and \\.
 void DumpBrowserModel(int mode, std::ostream& out);
+
+/// The escaping of `DumpBrowserModel`'s fields: tab, line feed and backslash as \t, \n, \\.
+std::string DumpField(const std::string& text);
 
 #endif
