@@ -35,11 +35,14 @@ int statusOf(int waited) { return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1; 
 }  // namespace
 
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& input) {
+  return RunCommand((BinaryDir() / "bin" / program).string(), arguments, input);
+}
+
+ProgramRun RunCommand(const std::string& path, const std::vector<std::string>& arguments, const std::string& input) {
   const TempDir scratch;
   const std::filesystem::path in = scratch.Write("in", input);
   const std::filesystem::path out = scratch.Path() / "out";
   const std::filesystem::path err = scratch.Path() / "err";
-  const std::string path = (BinaryDir() / "bin" / program).string();
   std::vector<char*> argv = argumentVector(path, arguments);
   const pid_t child = fork();
   if (child == 0) {
@@ -47,7 +50,7 @@ ProgramRun RunProgram(const std::string& program, const std::vector<std::string>
     if (freopen(in.c_str(), "rb", stdin) == nullptr || freopen(out.c_str(), "wb", stdout) == nullptr ||
         freopen(err.c_str(), "wb", stderr) == nullptr)
       _exit(127);
-    execv(path.c_str(), argv.data());
+    execvp(path.c_str(), argv.data());
     _exit(127);
   }
   ProgramRun run;

@@ -14,8 +14,12 @@ struct ProgramRun {
   std::string err;
 };
 
-/// Runs build/bin/`program` with `arguments` (no shell between them), `input` as its standard
-/// input. PYM_TYPE_DEBUG is unset for it.
+/// Runs `command` (a path, or a name looked up in PATH) with `arguments` (no shell between
+/// them), `input` as its standard input. PYM_TYPE_DEBUG is unset for it.
+ProgramRun RunCommand(const std::string& command, const std::vector<std::string>& arguments,
+                      const std::string& input = "");
+
+/// RunCommand of build/bin/`program`.
 ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                       const std::string& input = "");
 
