@@ -153,17 +153,17 @@ TEST(KbCheckWarnings, EachClassIsOneLineAndChangesNothingThatLoads) {
 
     const vyntest::ProgramRun check = vyntest::RunProgram("vynlq-kb", {"check", dir});
     EXPECT_EQ(check.err, c.warnings);
-    EXPECT_EQ(check.status, 0);
+    EXPECT_EQ(check.exitCode, 0);
     EXPECT_EQ(check.out.rfind("ok: ", 0), 0u) << check.out;
 
     const vyntest::ProgramRun strict = vyntest::RunProgram("vynlq-kb", {"check", dir, "--strict"});
     EXPECT_EQ(strict.err, c.warnings);
-    EXPECT_EQ(strict.status, c.warnings.empty() ? 0 : 1);
+    EXPECT_EQ(strict.exitCode, c.warnings.empty() ? 0 : 1);
     EXPECT_EQ(strict.out, c.warnings.empty() ? check.out : "");
 
     // What loads does not depend on the warnings: the other subcommands say nothing of them.
     const vyntest::ProgramRun dump = vyntest::RunProgram("vynlq-kb", {"dump", dir});
-    EXPECT_EQ(dump.status, 0);
+    EXPECT_EQ(dump.exitCode, 0);
     EXPECT_EQ(dump.err, "");
   }
 }
@@ -178,7 +178,7 @@ TEST(KbCheckWarnings, OkLineCountsWhatTheKnowledgeBaseDeclares) {
                          R"j(, "magnitudes": [{"name": "LENGTH", "units": ["mm", "m"]}, {"name": "RATIO", "units": []}],
                              "constants": ["PI", "E", "G"])j"));
   const vyntest::ProgramRun run = vyntest::RunProgram("vynlq-kb", {"check", folder.Path().string()});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out,
             "ok: 1 packages, 2 types, 4 signatures (2 functions, 1 methods), 2 magnitudes, 2 units, 3 constants\n");
 }

@@ -35,7 +35,7 @@ TEST(KbTree, ShowsNoClassNameOfTheCode) {
   for (const char* mode : {"0", "1"}) {
     SCOPED_TRACE(mode);
     const vyntest::ProgramRun tree = vyntest::RunProgram("vynlq-kb", {"tree", sample(), "--mode", mode});
-    ASSERT_EQ(tree.status, 0) << tree.err;
+    ASSERT_EQ(tree.exitCode, 0) << tree.err;
     EXPECT_EQ(tree.err, "");
     // The class column of the dump (the third field of S and A lines) names every class of the model.
     std::set<std::string> classes = {"VYNLQBrowserDictionnary", "VYNLQBrowserType", "VYNLQBrowserCompositeType"};
@@ -63,7 +63,7 @@ TEST(KbTree, JsonDumpIsTheSameModelAsTheTabDump) {
   for (const char* mode : {"0", "1"}) {
     SCOPED_TRACE(mode);
     const vyntest::ProgramRun json = vyntest::RunProgram("vynlq-kb", {"dump", sample(), "--json", "--mode", mode});
-    ASSERT_EQ(json.status, 0) << json.err;
+    ASSERT_EQ(json.exitCode, 0) << json.err;
     const nlohmann::json document = nlohmann::json::parse(json.out);
     EXPECT_EQ(document["mode"], mode[0] - '0');
 

@@ -68,12 +68,12 @@ TEST(KnowledgeFormat, TheDocumentedExampleChecksAndShowsTheDocumentedTree) {
 
   const vyntest::ProgramRun check = vyntest::RunProgram("vynlq-kb", {"check", folder.Path().string(), "--strict"});
   EXPECT_EQ(check.err, "");
-  EXPECT_EQ(check.status, 0);
+  EXPECT_EQ(check.exitCode, 0);
   EXPECT_NE(readFile(page()).find(check.out.substr(0, check.out.size() - 1)), std::string::npos)
       << "the page does not show the ok line " << check.out;
 
   const vyntest::ProgramRun tree = vyntest::RunProgram("vynlq-kb", {"tree", folder.Path().string()});
-  EXPECT_EQ(tree.status, 0);
+  EXPECT_EQ(tree.exitCode, 0);
   EXPECT_EQ(tree.out, example.outputs.at("vynlq-kb tree"));
 }
 
@@ -102,7 +102,7 @@ TEST(KnowledgeFormat, SampleAndExampleSatisfyTheSchema) {
   const vyntest::ProgramRun run = validate({(vyntest::SourceDir() / "kb" / "knowledge.json").string(), example.string()});
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.exitCode, 0);
 }
 
 TEST(KnowledgeFormat, SchemaRefusesWhatTheLoaderRefuses) {
@@ -130,9 +130,9 @@ TEST(KnowledgeFormat, SchemaRefusesWhatTheLoaderRefuses) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const fs::path file = folder.Write("knowledge.json", c.knowledge);
-    EXPECT_EQ(vyntest::RunProgram("vynlq-kb", {"check", folder.Path().string()}).status, 1) << "the loader accepts it";
+    EXPECT_EQ(vyntest::RunProgram("vynlq-kb", {"check", folder.Path().string()}).exitCode, 1) << "the loader accepts it";
     const vyntest::ProgramRun run = validate({file.string()});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.out.rfind(file.string() + ": " + c.place + ": ", 0), 0u) << run.out;
   }
 }

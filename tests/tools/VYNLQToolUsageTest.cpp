@@ -19,7 +19,7 @@ TEST(ToolUsage, VersionIsTheProjectVersion) {
     SCOPED_TRACE(tool);
     const vyntest::ProgramRun run = vyntest::RunProgram(tool, {"--version"});
     EXPECT_EQ(run.out, std::string(tool) + " " + version + "\n");
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exitCode, 0);
   }
 }
 
@@ -27,7 +27,7 @@ TEST(ToolUsage, HelpDocumentsExitStatusesAndTheFormatPage) {
   for (const char* tool : {"vynlq-kb", "vynlq-drive"}) {
     SCOPED_TRACE(tool);
     const vyntest::ProgramRun run = vyntest::RunProgram(tool, {"--help"});
-    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.exitCode, 0);
     EXPECT_NE(run.out.find("Exit status: 0 success; 1 a knowledge base or a script line failed; 2 wrong usage"),
               std::string::npos)
         << run.out;
@@ -72,7 +72,7 @@ TEST(ToolUsage, WrongCommandLinesSayWhatIsWrong) {
     for (const std::string& argument : c.arguments) shown += " " + argument;
     SCOPED_TRACE(shown);
     const vyntest::ProgramRun run = vyntest::RunProgram(c.tool, c.arguments);
-    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.exitCode, c.status);
     EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
     EXPECT_EQ(run.out, "");
   }
@@ -85,11 +85,11 @@ TEST(ToolUsage, ExitStatusOneForAFailedKnowledgeBaseOrScriptLine) {
   for (const std::vector<std::string>& arguments :
        std::vector<std::vector<std::string>>{{"check", broken}, {"dump", broken}, {"tree", broken}}) {
     SCOPED_TRACE(arguments.front());
-    EXPECT_EQ(vyntest::RunProgram("vynlq-kb", arguments).status, 1);
+    EXPECT_EQ(vyntest::RunProgram("vynlq-kb", arguments).exitCode, 1);
   }
-  EXPECT_EQ(vyntest::RunProgram("vynlq-drive", {broken}, "editor\n").status, 1);
-  EXPECT_EQ(vyntest::RunProgram("vynlq-drive", {sample()}, "editor\nfrobnicate\n").status, 1);
-  EXPECT_EQ(vyntest::RunProgram("vynlq-drive", {sample()}, "editor\n").status, 0);
+  EXPECT_EQ(vyntest::RunProgramWithInput("vynlq-drive", {broken}, "editor\n").exitCode, 1);
+  EXPECT_EQ(vyntest::RunProgramWithInput("vynlq-drive", {sample()}, "editor\nfrobnicate\n").exitCode, 1);
+  EXPECT_EQ(vyntest::RunProgramWithInput("vynlq-drive", {sample()}, "editor\n").exitCode, 0);
 }
 
 }  // namespace

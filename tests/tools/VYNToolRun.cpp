@@ -9,19 +9,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
-#include "VYNTestSupport.h"
 
 namespace vyntest {
 
 namespace {
-
-std::string readAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::vector<char*> argumentVector(const std::string& path, const std::vector<std::string>& arguments) {
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
@@ -34,7 +26,8 @@ int statusOf(int waited) { return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1; 
 
 }  // namespace
 
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& input) {
+ProgramRun RunProgramWithInput(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& input) {
   return RunCommand((BinaryDir() / "bin" / program).string(), arguments, input);
 }
 
@@ -55,9 +48,9 @@ ProgramRun RunCommand(const std::string& path, const std::vector<std::string>& a
   }
   ProgramRun run;
   int waited = 0;
-  if (child > 0 && waitpid(child, &waited, 0) == child) run.status = statusOf(waited);
-  run.out = readAll(out);
-  run.err = readAll(err);
+  if (child > 0 && waitpid(child, &waited, 0) == child) run.exitCode = statusOf(waited);
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
   return run;
 }
 
@@ -110,7 +103,7 @@ ProgramRun RunProgramAtTerminal(const std::string& program, const std::vector<st
   const bool timedOut = std::chrono::steady_clock::now() >= deadline;
   if (timedOut) kill(child, SIGKILL);
   int waited = 0;
-  if (waitpid(child, &waited, 0) == child && !timedOut) run.status = statusOf(waited);
+  if (waitpid(child, &waited, 0) == child && !timedOut) run.exitCode = statusOf(waited);
   close(terminal);
   return run;
 }

@@ -4,15 +4,10 @@
 #include <string>
 #include <vector>
 
-namespace vyntest {
+#include "VYNTestSupport.h"
 
-/// What a run of a program of the build gave: its exit status (-1 when it did not exit) and
-/// its two outputs.
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+// Beside RunProgram of the test support: programs that read a standard input or a terminal.
+namespace vyntest {
 
 /// Runs `command` (a path, or a name looked up in PATH) with `arguments` (no shell between
 /// them), `input` as its standard input. PYM_TYPE_DEBUG is unset for it.
@@ -20,8 +15,8 @@ ProgramRun RunCommand(const std::string& command, const std::vector<std::string>
                       const std::string& input = "");
 
 /// RunCommand of build/bin/`program`.
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& input = "");
+ProgramRun RunProgramWithInput(const std::string& program, const std::vector<std::string>& arguments,
+                               const std::string& input);
 
 /// Runs build/bin/`program` on a pseudo-terminal as a person would: waits for `prompt`, types
 /// the next of `lines`, and so on, then end-of-file; answers in `out` all that the terminal

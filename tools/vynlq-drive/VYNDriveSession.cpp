@@ -387,9 +387,10 @@ struct VYNDriveSession::Impl {
     expectWords(words, 3, "state W C");
     VYNDialog* shown = control(words.words[1], words.words[2]);
     out << words.words[1] << '.' << words.words[2] << '\t'
-        << (shown->GetSensitivity() == 8 ? "sensitive" : "insensitive") << '\t'
-        << (shown->GetVisibility() == 4 ? "hidden" : "shown");
-    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(shown)) out << '\t' << (check->GetState() == 0x40000 ? "on" : "off");
+        << (shown->GetSensitivity() == VYNDlgEnable ? "sensitive" : "insensitive") << '\t'
+        << (shown->GetVisibility() == VYNDlgHide ? "hidden" : "shown");
+    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(shown))
+      out << '\t' << (check->GetState() == VYNDlgCheck ? "on" : "off");
     out << '\n';
   }
 
@@ -419,10 +420,7 @@ struct VYNDriveSession::Impl {
   void help(const Words& words) {
     expectWords(words, 1, "help");
     VYNUnicodeString id;
-    if (VYNCommand* active = VYNCommandSelector::GetDefaultCommandSelectorInstance()->GetActivatedCommand()) {
-      VYNICCHelp_var helpInterface = active;
-      if (!!helpInterface) id = helpInterface->GetHelpId();
-    }
+    if (VYNICCHelp_var helpInterface = VYNActiveCommandHelp(); !!helpInterface) id = helpInterface->GetHelpId();
     out << "help\t" << escape(id) << '\n';
   }
 

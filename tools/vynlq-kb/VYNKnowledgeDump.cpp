@@ -8,6 +8,7 @@
 #include "VYNLQBrowserDescriptionServices.h"
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserFeatureType.h"
+#include "VYNLQBrowserFeatureTypeReference.h"
 #include "VYNLQBrowserSimpleType.h"
 #include "VYNLQBrowserTypeFactory.h"
 
@@ -51,7 +52,7 @@ bool readRound(std::set<VYNBaseUnknown*>& read) {
     if (dictionary == nullptr) continue;
     if (read.insert(dictionary).second) readSomething = true;
     for (auto& [key, entry] : entriesOf(typesOf(dictionary))) {
-      if (!entry->IsAKindOf("VYNLQBrowserFeatureType") || !read.insert(entry.Get()).second) continue;
+      if (!entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName()) || !read.insert(entry.Get()).second) continue;
       readSomething = true;
       VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
       VYNLQBrowserFeatureType_var base;
@@ -79,11 +80,11 @@ VYNBrowserModelEntry readEntry(const VYNUnicodeString& key, VYNBaseUnknown* obje
   read.pastableText = utf8(pastable);
   read.description = utf8(description);
   read.writeable = entry->IsWriteable() != 0;
-  if (entry->IsAKindOf("VYNLQBrowserFeatureType")) {
+  if (entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) {
     read.shape = VYNBrowserModelEntry::Shape::FeatureType;
-  } else if (entry->IsAKindOf("VYNLQBrowserFeatureTypeReference")) {
+  } else if (entry->IsAKindOf(VYNLQBrowserFeatureTypeReference::ClassName())) {
     read.shape = VYNBrowserModelEntry::Shape::Reference;
-  } else if (entry->IsAKindOf("VYNLQBrowserSimpleType")) {
+  } else if (entry->IsAKindOf(VYNLQBrowserSimpleType::ClassName())) {
     read.shape = VYNBrowserModelEntry::Shape::Simple;
     if (VYNLQBrowserSimpleType* simple = VYNLQBrowserSimpleType_var(object)) {
       VYNLQBrowserSimpleType::VYNValueType valueType = VYNLQBrowserSimpleType::String;
