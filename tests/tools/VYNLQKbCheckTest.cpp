@@ -140,6 +140,16 @@ TEST(KbCheckWarnings, EachClassIsOneLineAndChangesNothingThatLoads) {
        "what it declares merges into that dictionary\n"
        "knowledge.json: packages[2].name: warning: package \"DefaultPackage\" is named like the system dictionary "
        "\"DefaultPackage\": what it declares merges into that dictionary\n"},
+      {"package shown like a system dictionary",
+       knowledge(package(shape) + R"j(, {"name": "Q", "types": []}, {"name": "R", "types": []})j"),
+       {{"msg/VYNPackageP.json", R"j({"PackageName": "Quantities"})j"},
+        {"msg/VYNPackageQ.json", R"j({"PackageName": "Functions"})j"},
+        {"msg/VYNPackageR.json", R"j({"PackageName": "R shown"})j"},
+        {"msg/VYNLQEWizardDescription.json", R"j({"Units": "Quantities", "Constants": "Constants"})j"}},
+       "knowledge.json: packages[0].name: warning: package \"P\" is shown as \"Quantities\", the name of the system "
+       "dictionary \"Units\": the two share one dictionary\n"
+       "knowledge.json: packages[1].name: warning: package \"Q\" is shown as \"Functions\", the name of the system "
+       "dictionary \"Functions\": the two share one dictionary\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -264,13 +264,27 @@ class Warnings {
     missing("Constants", _data.constants.size(), "constants");
   }
 
+  // A package named like a system dictionary has its content added to it when the system
+  // dictionary is read; one whose display name is a system dictionary's display name shares
+  // that dictionary in the browser's table.
   void systemDictionaryNames() {
+    const auto wizard = messages("VYNLQEWizardDescription");
+    const std::string functions = text(wizard, "Functions");
+    const std::pair<const char*, std::string> systems[] = {{"Functions", functions.empty() ? "Functions" : functions},
+                                                           {"Units", text(wizard, "Units")},
+                                                           {"Constants", text(wizard, "Constants")},
+                                                           {"DefaultPackage", "DefaultPackage"}};
     for (std::size_t p = 0; p < _data.packages.size(); ++p) {
       const std::string& name = _data.packages[p].name;
-      for (const char* system : {"Functions", "Units", "Constants", "DefaultPackage"}) {
-        if (name != system) continue;
-        knowledge(packagePlace(p) + ".name", "package " + quote(name) + " is named like the system dictionary " +
-                                                 quote(system) + ": what it declares merges into that dictionary");
+      for (const auto& [system, shown] : systems) {
+        if (name == system) {
+          knowledge(packagePlace(p) + ".name", "package " + quote(name) + " is named like the system dictionary " +
+                                                   quote(system) + ": what it declares merges into that dictionary");
+        } else if (!shown.empty() && _displayNames[p] == shown) {
+          knowledge(packagePlace(p) + ".name", "package " + quote(name) + " is shown as " + quote(shown) +
+                                                   ", the name of the system dictionary " + quote(system) +
+                                                   ": the two share one dictionary");
+        }
       }
     }
   }
