@@ -1,6 +1,7 @@
 #include "VYNTestSupport.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -116,18 +117,41 @@ std::string ReadFile(const std::filesystem::path& file) {
 
 ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& arguments,
                       const std::vector<std::pair<std::string, const char*>>& environment) {
-  const TempDir output;
-  std::string command = "env";
-  for (const auto& [variable, value] : environment)
-    command += value == nullptr ? " -u " + ShellQuoted(variable) : " " + ShellQuoted(variable + "=" + value);
-  command += " " + ShellQuoted((BinaryDir() / "bin" / name).string());
-  for (const std::string& argument : arguments) command += " " + ShellQuoted(argument);
-  command += " >" + ShellQuoted((output.Path() / "out").string()) + " 2>" + ShellQuoted((output.Path() / "err").string());
+  return RunProgramWithInput(name, arguments, "", environment);
+}
+
+ProgramRun RunProgramWithInput(const std::string& name, const std::vector<std::string>& arguments,
+                               const std::string& input,
+                               const std::vector<std::pair<std::string, const char*>>& environment) {
+  // No shell between the test and the program: the arguments reach it as they are.
+  const TempDir scratch;
+  const std::filesystem::path in = scratch.Write("in", input);
+  const std::filesystem::path out = scratch.Path() / "out";
+  const std::filesystem::path err = scratch.Path() / "err";
+  const std::string path = (BinaryDir() / "bin" / name).string();
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    for (const auto& [variable, value] : environment) {
+      if (value == nullptr) {
+        unsetenv(variable.c_str());
+      } else {
+        setenv(variable.c_str(), value, 1);
+      }
+    }
+    if (freopen(in.c_str(), "rb", stdin) == nullptr || freopen(out.c_str(), "wb", stdout) == nullptr ||
+        freopen(err.c_str(), "wb", stderr) == nullptr)
+      _exit(127);
+    execv(path.c_str(), argv.data());
+    _exit(127);
+  }
   ProgramRun run;
-  const int status = std::system(command.c_str());
-  if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  run.out = ReadFile(output.Path() / "out");
-  run.err = ReadFile(output.Path() / "err");
+  int waited = 0;
+  if (child > 0 && waitpid(child, &waited, 0) == child && WIFEXITED(waited)) run.exitCode = WEXITSTATUS(waited);
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
   return run;
 }
 

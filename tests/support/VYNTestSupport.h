@@ -126,6 +126,10 @@ std::string ReadFile(const std::filesystem::path& file);
 /// sets a variable to its value or, with a null value, unsets it.
 ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& arguments,
                       const std::vector<std::pair<std::string, const char*>>& environment = {});
+/// Runs build/bin/`name` like `RunProgram`, with `input` as its standard input.
+ProgramRun RunProgramWithInput(const std::string& name, const std::vector<std::string>& arguments,
+                               const std::string& input,
+                               const std::vector<std::pair<std::string, const char*>>& environment = {});
 
 /// Whether this run rewrites the golden files instead of comparing with them: the variable
 /// VYN_UPDATE_GOLDEN holds a value other than "" and "0".

@@ -9,7 +9,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
+#include "VYNTestSupport.h"
 
 namespace vyntest {
 
@@ -26,24 +29,17 @@ int statusOf(int waited) { return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1; 
 
 }  // namespace
 
-ProgramRun RunProgramWithInput(const std::string& program, const std::vector<std::string>& arguments,
-                               const std::string& input) {
-  return RunCommand((BinaryDir() / "bin" / program).string(), arguments, input);
-}
-
-ProgramRun RunCommand(const std::string& path, const std::vector<std::string>& arguments, const std::string& input) {
+ProgramRun RunCommand(const std::string& command, const std::vector<std::string>& arguments) {
   const TempDir scratch;
-  const std::filesystem::path in = scratch.Write("in", input);
   const std::filesystem::path out = scratch.Path() / "out";
   const std::filesystem::path err = scratch.Path() / "err";
-  std::vector<char*> argv = argumentVector(path, arguments);
+  std::vector<char*> argv = argumentVector(command, arguments);
   const pid_t child = fork();
   if (child == 0) {
-    unsetenv("PYM_TYPE_DEBUG");
-    if (freopen(in.c_str(), "rb", stdin) == nullptr || freopen(out.c_str(), "wb", stdout) == nullptr ||
+    if (freopen("/dev/null", "rb", stdin) == nullptr || freopen(out.c_str(), "wb", stdout) == nullptr ||
         freopen(err.c_str(), "wb", stderr) == nullptr)
       _exit(127);
-    execvp(path.c_str(), argv.data());
+    execvp(command.c_str(), argv.data());
     _exit(127);
   }
   ProgramRun run;

@@ -6,17 +6,11 @@
 
 #include "VYNTestSupport.h"
 
-// Beside RunProgram of the test support: programs that read a standard input or a terminal.
 namespace vyntest {
 
-/// Runs `command` (a path, or a name looked up in PATH) with `arguments` (no shell between
-/// them), `input` as its standard input. PYM_TYPE_DEBUG is unset for it.
-ProgramRun RunCommand(const std::string& command, const std::vector<std::string>& arguments,
-                      const std::string& input = "");
-
-/// RunCommand of build/bin/`program`.
-ProgramRun RunProgramWithInput(const std::string& program, const std::vector<std::string>& arguments,
-                               const std::string& input);
+/// Runs `command` (a path, or a name looked up in PATH) with `arguments`, no shell between
+/// them, with an empty standard input.
+ProgramRun RunCommand(const std::string& command, const std::vector<std::string>& arguments);
 
 /// Runs build/bin/`program` on a pseudo-terminal as a person would: waits for `prompt`, types
 /// the next of `lines`, and so on, then end-of-file; answers in `out` all that the terminal

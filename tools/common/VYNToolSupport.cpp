@@ -1,9 +1,10 @@
 #include "VYNToolSupport.h"
 
-#include <fstream>
 #include <string_view>
 #include <system_error>
 #include <vector>
+
+#include "VYNTextEscape.h"
 
 namespace fs = std::filesystem;
 
@@ -77,24 +78,6 @@ bool VYNToolCheckFolder(const fs::path& folder, std::ostream& err) {
   std::error_code ec;
   const fs::file_status status = fs::status(folder, ec);
   if (fs::is_directory(status)) return true;
-  err << folder.string() << (fs::exists(status) ? ": not a folder" : ": no such folder") << '\n';
+  err << VYNEscapeText(folder.string()) << (fs::exists(status) ? ": not a folder" : ": no such folder") << '\n';
   return false;
-}
-
-bool VYNToolCheckFile(const fs::path& file, std::ostream& err) {
-  std::error_code ec;
-  const fs::file_status status = fs::status(file, ec);
-  if (!fs::exists(status)) {
-    err << file.string() << ": no such file\n";
-    return false;
-  }
-  if (fs::is_directory(status)) {
-    err << file.string() << ": not a file\n";
-    return false;
-  }
-  if (!std::ifstream(file)) {
-    err << file.string() << ": cannot be read\n";
-    return false;
-  }
-  return true;
 }

@@ -41,8 +41,4 @@ CLI::Validator VYNToolOneOf(std::initializer_list<const char*> values);
 /// folder" on `err`.
 bool VYNToolCheckFolder(const std::filesystem::path& folder, std::ostream& err);
 
-/// Whether `file` can be opened for reading; otherwise says "FILE: no such file", "FILE: not
-/// a file" or "FILE: cannot be read" on `err`.
-bool VYNToolCheckFile(const std::filesystem::path& file, std::ostream& err);
-
 #endif

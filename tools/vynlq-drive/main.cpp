@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VYNDriveHelp.h"
+#include "VYNDriveScript.h"
 #include "VYNDriveSession.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserTypeFactory.h"
@@ -26,10 +27,7 @@ int run(int argc, char** argv) {
   if (const auto status = VYNToolParse(app, argc, argv, std::cout, std::cerr)) return *status;
 
   std::ifstream file;
-  if (!scriptFile.empty()) {
-    if (!VYNToolCheckFile(scriptFile, std::cerr)) return VYNToolUsageError;
-    file.open(scriptFile, std::ios::binary);
-  }
+  if (!scriptFile.empty() && !VYNOpenScript(scriptFile, file, std::cerr)) return VYNToolUsageError;
   if (!VYNToolCheckFolder(folder, std::cerr)) return VYNToolFailed;
   std::vector<std::string> errors;
   if (!VYNKnowledgeBase::Open(folder, errors)) {

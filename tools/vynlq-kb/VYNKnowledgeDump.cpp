@@ -1,6 +1,7 @@
 #include "VYNKnowledgeDump.h"
 
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "VYNLQBrowserFeatureTypeReference.h"
 #include "VYNLQBrowserSimpleType.h"
 #include "VYNLQBrowserTypeFactory.h"
+#include "VYNTextEscape.h"
 
 namespace {
 
@@ -121,33 +123,17 @@ void printEntry(std::ostream& out, const char* prefix, const VYNBrowserModelEntr
 
 }  // namespace
 
-std::string DumpField(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+// Tabs, line feeds and every other control character escaped, so that a field stays a field.
+std::string DumpField(const std::string& text) { return VYNEscapeText(text); }
 
 std::vector<VYNBrowserModelDictionary> ReadBrowserModel(int mode) {
-  {
-    VYNILQBrowserDescription_var description = mode == 1
-                                                   ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
-                                                   : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription();
-    description->LoadDictionaries();
-  }
+  return ReadBrowserModel(mode == 1 ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
+                                    : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription());
+}
+
+std::vector<VYNBrowserModelDictionary> ReadBrowserModel(VYNILQBrowserDescription_var description) {
+  description->LoadDictionaries();
+  description = VYNILQBrowserDescription_var();
   std::set<VYNBaseUnknown*> read;
   while (readRound(read)) {
   }
@@ -167,7 +153,13 @@ std::vector<VYNBrowserModelDictionary> ReadBrowserModel(int mode) {
 }
 
 void DumpBrowserModel(int mode, std::ostream& out) {
-  for (const VYNBrowserModelDictionary& dictionary : ReadBrowserModel(mode)) {
+  DumpBrowserModel(mode == 1 ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
+                             : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription(),
+                   out);
+}
+
+void DumpBrowserModel(VYNILQBrowserDescription_var description, std::ostream& out) {
+  for (const VYNBrowserModelDictionary& dictionary : ReadBrowserModel(std::move(description))) {
     out << "D\t" << DumpField(dictionary.displayName) << '\t' << DumpField(dictionary.internalName) << '\n';
     for (const VYNBrowserModelEntry& section : dictionary.entries) {
       printEntry(out, "\tS\t", section);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "VYNILQBrowserDescription.h"
+
 /// One entry of the browser's model, as plain values (UTF-8 texts): a section of a
 /// dictionary, or an attribute, method, function or unit of a section.
 struct VYNBrowserModelEntry {
@@ -38,6 +40,9 @@ struct VYNBrowserModelDictionary {
 /// round finds nothing new, since reading can register dictionaries and build feature types
 /// in dictionaries already read. The type factory is deleted at the end.
 std::vector<VYNBrowserModelDictionary> ReadBrowserModel(int mode);
+/// The same, from the dictionaries that `description` registers; the caller's handle is the
+/// last reference that the reading leaves on it.
+std::vector<VYNBrowserModelDictionary> ReadBrowserModel(VYNILQBrowserDescription_var description);
 
 /// Writes the model of `mode` to `out`, one item a line:
 ///
@@ -46,11 +51,14 @@ std::vector<VYNBrowserModelDictionary> ReadBrowserModel(int mode);
 ///   \t\tB <base type name>
 ///   \t\tA <key> <class> <type name> <pastable text> <description> <writeable>
 ///
-/// fields separated by one tab, with tab, line feed and backslash inside a field written
-/// \t, \n and \\.
+/// fields separated by one tab, each escaped by `DumpField`.
 void DumpBrowserModel(int mode, std::ostream& out);
+/// The same, from the dictionaries that `description` registers; the caller's handle is the
+/// last reference that the dump leaves on it.
+void DumpBrowserModel(VYNILQBrowserDescription_var description, std::ostream& out);
 
-/// The escaping of `DumpBrowserModel`'s fields: tab, line feed and backslash as \t, \n, \\.
+/// The escaping of `DumpBrowserModel`'s fields, the host's one escaping of printed text (tab,
+/// line feed, backslash and the other control characters).
 std::string DumpField(const std::string& text);
 
 #endif

@@ -7,6 +7,7 @@
 #include "VYNKnowledgeBase.h"
 #include "VYNKnowledgeCheck.h"
 #include "VYNKnowledgeDump.h"
+#include "VYNKnowledgeGenerator.h"
 #include "VYNKnowledgeTree.h"
 #include "VYNToolSupport.h"
 
@@ -47,7 +48,11 @@ int run(int argc, char** argv) {
   tree->add_option("--mode", mode, "0: the dictionary browser's description, 1: the type chooser's")
       ->check(VYNToolOneOf({"0", "1"}));
 
+  int generated = -1;
+  AddGenerateCommand(app, generated);
+
   if (const auto status = VYNToolParse(app, argc, argv, std::cout, std::cerr)) return *status;
+  if (generated >= 0) return generated;
 
   if (check->parsed()) {
     if (!open(checkFolder)) return VYNToolFailed;

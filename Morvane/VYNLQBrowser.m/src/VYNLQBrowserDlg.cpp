@@ -320,7 +320,7 @@ void VYNLQBrowserDlg::UpdateHelp() {
   if (catalogName.SearchSubString("VYNPackage", 0, 1) < 0) catalogName.Insert(0, "VYNPackage");
   VYNUnicodeString helpId;
   VYNRscCatalog catalog;
-  if (catalog.LoadRscCatalog(catalogName.ConvertToChar().c_str())) {
+  if (catalog.LoadRscCatalog(catalogName.ConvertToChar())) {
     std::vector<VYNUnicodeString> keys;
     if (!attributeRefName.IsEmpty()) {
       keys.push_back("VYNKnowledge." + sectionText + "." + attributeRefName + ".LongHelpId");
