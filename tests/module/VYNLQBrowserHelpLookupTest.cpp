@@ -12,6 +12,8 @@
 
 namespace {
 
+using namespace vyntest;
+
 class BrowserHelpLookupTest : public BrowserDlgFixture {
  protected:
   // Picks the dictionary whose line is `name` exactly (a NUL in it included).

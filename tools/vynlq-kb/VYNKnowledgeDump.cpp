@@ -54,7 +54,7 @@ bool readRound(std::set<VYNBaseUnknown*>& read) {
     if (dictionary == nullptr) continue;
     if (read.insert(dictionary).second) readSomething = true;
     for (auto& [key, entry] : entriesOf(typesOf(dictionary))) {
-      if (!entry->IsAKindOf("VYNLQBrowserFeatureType") || !read.insert(entry.Get()).second) continue;
+      if (!entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName()) || !read.insert(entry.Get()).second) continue;
       readSomething = true;
       VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
       VYNLQBrowserFeatureType_var base;
@@ -87,7 +87,7 @@ void printModel(std::ostream& out) {
       auto* composite = static_cast<VYNLQBrowserCompositeType*>(entry.Get());
       printEntry(out, "\tS\t", key, composite);
       out << '\n';
-      if (!entry->IsAKindOf("VYNLQBrowserFeatureType")) continue;
+      if (!entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) continue;
       VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
       VYNLQBrowserFeatureType_var base;
       featureType->getBaseType(base);
@@ -111,12 +111,14 @@ void printModel(std::ostream& out) {
 }  // namespace
 
 void DumpBrowserModel(int mode, std::ostream& out) {
-  {
-    VYNILQBrowserDescription_var description = mode == 1
-                                                   ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
-                                                   : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription();
-    description->LoadDictionaries();
-  }
+  DumpBrowserModel(mode == 1 ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
+                             : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription(),
+                   out);
+}
+
+void DumpBrowserModel(VYNILQBrowserDescription_var description, std::ostream& out) {
+  description->LoadDictionaries();
+  description = VYNILQBrowserDescription_var();
   std::set<VYNBaseUnknown*> read;
   while (readRound(read)) {
   }
