@@ -556,25 +556,35 @@ VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::findFeatureTy
 // request was about to build is taken over from that request, so no type is ever visited
 // twice on the way.
 VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::buildWaitingChain(FeatureTypeLoadContext& ioContext) {
-  WaitingChain chain;
+  WaitingChainSlot slot;
+  slot.chain = std::make_unique<WaitingChain>();
+  slot.chain->slot = &slot;
   FeatureTypeLoadContext node = ioContext;
   for (;;) {
     VYNBaseUnknown* self = node.hostType->GetImpl(0);
-    if (const auto pending = _waitingChainOf.find(self); pending != _waitingChainOf.end()) {
+    const auto pending = _waitingChainOf.find(self);
+    if (pending != _waitingChainOf.end()) {
       // Taken over with everything above it; the search goes on from the highest.
       WaitingChain& owner = *pending->second.first;
       const std::size_t from = pending->second.second;
-      for (std::size_t k = from; k < owner.size(); ++k) {
-        _waitingChainOf[owner[k].hostType->GetImpl(0)] = {&chain, chain.size()};
-        chain.push_back(std::move(owner[k]));
+      if (from == 0 && slot.chain->nodes.empty()) {
+        // The whole of it: the two requests exchange their chains, which keeps every place.
+        std::swap(slot.chain, owner.slot->chain);
+        std::swap(slot.chain->slot, owner.slot->chain->slot);
+      } else {
+        WaitingChain& chain = *slot.chain;
+        for (std::size_t k = from; k < owner.nodes.size(); ++k) {
+          _waitingChainOf[owner.nodes[k].hostType->GetImpl(0)] = {&chain, chain.nodes.size()};
+          chain.nodes.push_back(std::move(owner.nodes[k]));
+        }
+        owner.nodes.resize(from);
       }
-      owner.resize(from);
-      node = chain.back();
+      node = slot.chain->nodes.back();
     } else {
-      _waitingChainOf[self] = {&chain, chain.size()};
-      chain.push_back(node);
+      _waitingChainOf[self] = {slot.chain.get(), slot.chain->nodes.size()};
+      slot.chain->nodes.push_back(node);
     }
-    const FeatureTypeLoadContext& highest = chain.back();
+    const FeatureTypeLoadContext& highest = slot.chain->nodes.back();
     auto superType = VYNIType_var::Adopt(highest.hostType->GetSuperType());
     if (!superType || superType->GetImpl(0) == highest.hostType->GetImpl(0)) break;
     // Only a super type that waits for its own base continues the chain: one on the way, not
@@ -587,9 +597,10 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::buildWaitingC
     node.hostType = superType;
     node.dictionary = superDictionary;
   }
-  while (!chain.empty()) {
-    FeatureTypeLoadContext next = std::move(chain.back());
-    chain.pop_back();
+  // The chain may change hands while its types are built: it is read through the slot.
+  while (!slot.chain->nodes.empty()) {
+    FeatureTypeLoadContext next = std::move(slot.chain->nodes.back());
+    slot.chain->nodes.pop_back();
     _waitingChainOf.erase(next.hostType->GetImpl(0));
     co_await buildFeatureType(next);
   }

@@ -150,8 +150,16 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   /// way: a super type among them, whose own chain leads back, would close a cycle of the
   /// host's super-type chains.
   std::unordered_map<VYNBaseUnknown*, int> _superTypesOnTheWay;
-  /// The types that a request is about to build, lowest first, and where each one stands.
-  using WaitingChain = std::vector<FeatureTypeLoadContext>;
+  /// The types that a request is about to build, lowest first, in the slot of the request
+  /// that holds them; and where each type stands.
+  struct WaitingChainSlot;
+  struct WaitingChain {
+    std::vector<FeatureTypeLoadContext> nodes;
+    WaitingChainSlot* slot = nullptr;
+  };
+  struct WaitingChainSlot {
+    std::unique_ptr<WaitingChain> chain;
+  };
   std::unordered_map<VYNBaseUnknown*, std::pair<WaitingChain*, std::size_t>> _waitingChainOf;
 };
 
