@@ -3,7 +3,8 @@
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
   libsimdjson-dev
-  libclang-rt-14-dev)  # libclang-rt-14-dev: FuzzedDataProvider.h for the fuzz targets
+  libclang-rt-14-dev  # libclang-rt-14-dev: FuzzedDataProvider.h for the fuzz targets
+  python3 python3-jsonschema)  # the JSON Schema test of the knowledge-base format
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -79,6 +79,7 @@ class FastReader {
   static bool String(dom::element value, std::string& out, std::string_view* view = nullptr) {
     std::string_view text;
     if (value.get_string().get(text)) return false;
+    if (view != nullptr && text.size() > CurrentLimits().maxNameBytes) return false;
     out.assign(text.data(), text.size());
     if (view != nullptr) *view = text;
     return true;
@@ -109,11 +110,19 @@ class FastReader {
   // Every declared name first: references may point forward. A name declared twice is a
   // problem, found here.
   bool CollectDeclaredTypes(dom::array packages) {
-    std::size_t count = 0;
+    const Limits& bounds = CurrentLimits();
+    if (packages.size() > bounds.maxPackages) return false;
+    std::size_t count = 0, attributes = 0;
     for (dom::element package : packages) {
       dom::array types;
       if (package["types"].get_array().get(types)) return false;
       count += types.size();
+      if (count > bounds.maxTypes) return false;
+      for (dom::element type : types) {
+        dom::array list;
+        if (!type["attributes"].get_array().get(list)) attributes += list.size();
+      }
+      if (attributes > bounds.maxAttributes) return false;
     }
     _declared.reserve(count);
     for (dom::element package : packages) {
@@ -173,7 +182,8 @@ class FastReader {
     enum { kName, kType, kVisible, kWritable };
     Fields<4> fields;
     if (!fields.Read(attribute, {"name", "type", "visible", "writable"})) return false;
-    if (!fields.Has(kName) || !String(fields.value[kName], data.name) || data.name.empty()) return false;
+    std::string_view name;
+    if (!fields.Has(kName) || !String(fields.value[kName], data.name, &name) || name.empty()) return false;
     if (!fields.Has(kType) || !String(fields.value[kType], data.type) || !Known(data.type)) return false;
     if (fields.Has(kVisible) && !Bool(fields.value[kVisible], data.visible)) return false;
     return !fields.Has(kWritable) || Bool(fields.value[kWritable], data.writable);
