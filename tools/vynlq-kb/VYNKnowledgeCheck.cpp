@@ -11,6 +11,7 @@
 
 #include "VYNKnowledgeBase.h"
 #include "VYNMsgCatalog.h"
+#include "VYNPymMethodDictionary.h"
 
 namespace {
 
@@ -33,7 +34,9 @@ std::string signaturePlace(std::size_t package, std::size_t signature) {
 
 // The signature test of the browser's loaders: what fails it is never listed, so it cannot
 // collide with anything.
-bool listed(const SignatureData& signature) { return (signature.flags & 0xC0) != 0 && signature.available; }
+bool listed(const SignatureData& signature) {
+  return (signature.flags & VYNPymSignatureListedFlags) != 0 && signature.available;
+}
 
 constexpr int kFunctionKind = 1;
 constexpr int kMethodKind = 2;
