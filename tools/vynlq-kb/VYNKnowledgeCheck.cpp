@@ -1,7 +1,5 @@
 #include "VYNKnowledgeCheck.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <map>
 #include <string_view>
@@ -13,6 +11,7 @@
 #include "VYNKnowledgeBase.h"
 #include "VYNMsgCatalog.h"
 #include "VYNPymMethodDictionary.h"
+#include "VYNTextEscape.h"
 
 namespace {
 
@@ -20,9 +19,12 @@ using vynkb::KnowledgeBaseData;
 using vynkb::PackageData;
 using vynkb::SignatureData;
 
-// JSON quoting, as the loader's errors quote names: a line never breaks, whatever a name holds.
+// Names quoted as the loader's errors quote them: the host's escapes of printed text, and \"
+// for a quote, so that a line never breaks whatever a name holds.
 std::string quote(const std::string& text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string quoted = "\"";
+  for (char c : VYNEscapeText(text)) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return quoted + "\"";
 }
 
 std::string at(std::string_view list, std::size_t index) { return std::string(list) + "[" + std::to_string(index) + "]"; }
