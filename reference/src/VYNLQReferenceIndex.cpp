@@ -1,0 +1,467 @@
+#include "VYNLQReferenceIndex.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "VYNHashDicVYNLQBrowserCompositeType.h"
+#include "VYNLQBrowserDescriptionServices.h"
+#include "VYNLQBrowserDictionnary.h"
+#include "VYNLQBrowserFeatureType.h"
+#include "VYNLQBrowserSimpleType.h"
+#include "VYNLQBrowserTypeFactory.h"
+#include "VYNLQReferenceText.h"
+
+const char* VYNLQReferenceKindName(VYNLQReferenceKind kind) {
+  switch (kind) {
+    case VYNLQReferenceKind::Type: return "type";
+    case VYNLQReferenceKind::Function: return "function";
+    case VYNLQReferenceKind::Package: return "package";
+    case VYNLQReferenceKind::Magnitude: return "magnitude";
+    case VYNLQReferenceKind::Unit: return "unit";
+    case VYNLQReferenceKind::Constant: return "constant";
+    case VYNLQReferenceKind::Attribute: return "attribute";
+    case VYNLQReferenceKind::Method: return "method";
+  }
+  return "?";
+}
+
+const char* VYNLQReferenceMatchName(VYNLQReferenceMatch match) {
+  switch (match) {
+    case VYNLQReferenceMatch::ExactName: return "exact name";
+    case VYNLQReferenceMatch::NamePrefix: return "name prefix";
+    case VYNLQReferenceMatch::WordPrefix: return "word prefix";
+    case VYNLQReferenceMatch::NameSubstring: return "substring of name";
+    case VYNLQReferenceMatch::NameSubsequence: return "letters of name";
+    case VYNLQReferenceMatch::Signature: return "signature";
+    case VYNLQReferenceMatch::Description: return "description";
+  }
+  return "?";
+}
+
+namespace {
+
+using Entries = std::vector<std::pair<VYNUnicodeString, VYNBaseUnknown_var>>;
+
+// A snapshot of a table, so that a walk is never disturbed by what reading an entry adds.
+Entries entriesOf(const VYNHashDicVYNLQBrowserCompositeType* table) {
+  Entries entries;
+  if (table == nullptr) return entries;
+  VYNUnicodeString key;
+  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr; value = table->Next(&key, &key))
+    entries.emplace_back(key, VYNBaseUnknown_var(static_cast<VYNBaseUnknown*>(value)));
+  return entries;
+}
+
+Entries dictionaries() {
+  const VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
+  VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(table);
+  return entriesOf(table);
+}
+
+Entries typesOf(VYNLQBrowserDictionnary* dictionary) {
+  const VYNHashDicVYNLQBrowserCompositeType* types = nullptr;
+  dictionary->getTypes(types);
+  return entriesOf(types);
+}
+
+// The feature type's own attributes and methods, as the browser's sub-section list holds them
+// with the inherited ones left out.
+Entries attributesOf(VYNLQBrowserFeatureType* featureType) {
+  VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
+  featureType->getAttributes(table, 0);
+  Entries entries = entriesOf(table);
+  for (auto& [key, value] : entries) value->Release();
+  delete table;
+  return entries;
+}
+
+// Reading a package's page of the functions dictionary adds methods to feature types of other
+// dictionaries, and a base type can register "DefaultPackage": the model is read in rounds until
+// a round meets nothing new.
+bool readRound(std::set<VYNBaseUnknown*>& read) {
+  bool readSomething = false;
+  for (auto& [name, object] : dictionaries()) {
+    VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
+    if (dictionary == nullptr) continue;
+    if (read.insert(dictionary).second) readSomething = true;
+    for (auto& [key, entry] : typesOf(dictionary)) {
+      if (!entry->IsAKindOf("VYNLQBrowserFeatureType") || !read.insert(entry.Get()).second) continue;
+      readSomething = true;
+      attributesOf(VYNLQBrowserFeatureType_var(entry.Get()));
+    }
+  }
+  return readSomething;
+}
+
+std::string text(const VYNUnicodeString& value) { return value.ConvertToChar(); }
+
+bool isDescribed(VYNBaseUnknown* object) {
+  if (!object->IsAKindOf("VYNLQBrowserSimpleType")) return false;
+  VYNLQBrowserSimpleType* simple = VYNLQBrowserSimpleType_var(object);
+  VYNLQBrowserSimpleType::VYNValueType valueType = VYNLQBrowserSimpleType::Boolean;
+  return simple != nullptr && simple->getValueType(valueType) == S_OK && valueType == VYNLQBrowserSimpleType::Described;
+}
+
+VYNLQReferenceItem itemOf(const std::string& dictionary, const std::string& internal, const VYNUnicodeString& key,
+                          VYNBaseUnknown* object) {
+  auto* type = static_cast<VYNLQBrowserCompositeType*>(object);
+  VYNLQReferenceItem item;
+  item.dictionary = dictionary;
+  item.dictionaryInternal = internal;
+  item.className = object->IsA();
+  VYNUnicodeString value;
+  type->GetTypeName(value);
+  item.typeName = text(value);
+  value = VYNUnicodeString();
+  type->getPastableText(value);
+  item.pastable = text(value);
+  value = VYNUnicodeString();
+  type->getDescription(value);
+  item.description = text(value);
+  item.writeable = type->IsWriteable() != 0;
+  item.name = text(key);
+  if (isDescribed(object)) {
+    value = VYNUnicodeString();
+    type->GetRefName(value);
+    if (!value.IsEmpty()) item.name = text(value);
+  }
+  return item;
+}
+
+VYNLQReferenceItem sectionOf(const std::string& dictionary, const std::string& internal, const VYNUnicodeString& key,
+                             VYNBaseUnknown* object) {
+  VYNLQReferenceItem item = itemOf(dictionary, internal, key, object);
+  item.entry = text(key);
+  if (internal == "Functions") {
+    item.kind = VYNLQReferenceKind::Package;
+  } else if (internal == "Units") {
+    item.kind = VYNLQReferenceKind::Magnitude;
+  } else if (internal == "Constants") {
+    item.kind = VYNLQReferenceKind::Constant;
+  } else if (isDescribed(object)) {
+    item.kind = VYNLQReferenceKind::Function;
+    item.signature = item.entry;
+  } else {
+    item.kind = VYNLQReferenceKind::Type;
+  }
+  if (VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(object)) {
+    VYNLQBrowserFeatureType_var base;
+    featureType->getBaseType(base);
+    if (VYNLQBrowserFeatureType* baseType = base) {
+      VYNUnicodeString baseName;
+      baseType->GetTypeName(baseName);
+      item.baseType = text(baseName);
+    }
+  }
+  return item;
+}
+
+VYNLQReferenceItem memberOf(const VYNLQReferenceItem& section, const VYNUnicodeString& key, VYNBaseUnknown* object) {
+  VYNLQReferenceItem item = itemOf(section.dictionary, section.dictionaryInternal, key, object);
+  item.entry = section.entry;
+  item.attribute = text(key);
+  item.featureTypeReference = object->IsAKindOf("VYNLQBrowserFeatureTypeReference") != 0;
+  if (section.kind == VYNLQReferenceKind::Magnitude) {
+    item.kind = VYNLQReferenceKind::Unit;
+  } else if (isDescribed(object)) {
+    const bool method = section.kind != VYNLQReferenceKind::Package && item.attribute.size() > 2 &&
+                        item.attribute.ends_with("()");
+    item.kind = method ? VYNLQReferenceKind::Method : VYNLQReferenceKind::Function;
+    item.signature = method ? item.description : item.attribute;
+  } else {
+    item.kind = VYNLQReferenceKind::Attribute;
+  }
+  return item;
+}
+
+std::vector<VYNLQReferenceItem> readModel(int mode) {
+  {
+    VYNILQBrowserDescription_var description = mode == 1
+                                                   ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
+                                                   : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription();
+    if (!description) return {};
+    description->LoadDictionaries();
+  }
+  std::set<VYNBaseUnknown*> read;
+  while (readRound(read)) {
+  }
+  std::vector<VYNLQReferenceItem> items;
+  for (auto& [name, object] : dictionaries()) {
+    VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
+    if (dictionary == nullptr) continue;
+    VYNUnicodeString internal;
+    dictionary->getInternalName(internal);
+    for (auto& [key, entry] : typesOf(dictionary)) {
+      if (!static_cast<VYNLQBrowserType*>(static_cast<VYNLQBrowserCompositeType*>(entry.Get()))->IsShown()) continue;
+      items.push_back(sectionOf(text(name), text(internal), key, entry.Get()));
+      const VYNLQReferenceItem section = items.back();
+      VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
+      if (featureType == nullptr) continue;
+      for (auto& [attributeKey, attribute] : attributesOf(featureType))
+        items.push_back(memberOf(section, attributeKey, attribute.Get()));
+    }
+  }
+  return items;
+}
+
+// The comment that the description line shows, when it says more than the name and the type.
+const std::string* commentOf(const VYNLQReferenceItem& item) {
+  switch (item.kind) {
+    case VYNLQReferenceKind::Type:
+    case VYNLQReferenceKind::Package:
+    case VYNLQReferenceKind::Magnitude:
+    case VYNLQReferenceKind::Constant:
+      return &item.description;
+    case VYNLQReferenceKind::Attribute:
+      return item.featureTypeReference ? &item.description : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+// The identifiers of a signature other than the function's own name, or, for a method, other
+// than its object's type and its own name.
+std::vector<std::string> namedTypes(const VYNLQReferenceItem& item) {
+  std::string_view signature = item.signature;
+  if (item.kind == VYNLQReferenceKind::Method) {
+    const std::size_t arrow = signature.find("->");
+    if (arrow != std::string_view::npos) signature.remove_prefix(arrow + 2);
+  }
+  std::vector<std::string> words = vynref::Identifiers(signature);
+  if (!words.empty()) words.erase(words.begin());
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return words;
+}
+
+struct FoldedText {
+  std::u32string folded;
+  std::vector<std::uint32_t> items;
+};
+
+struct Name {
+  vynref::FoldedName folded;
+  std::vector<std::uint32_t> items;
+};
+
+using Ids = std::vector<std::uint32_t>;
+
+}  // namespace
+
+struct VYNLQReferenceIndex::Tables {
+  std::vector<VYNLQReferenceItem> items;
+  std::vector<Name> names;
+  std::vector<FoldedText> signatures;
+  std::vector<FoldedText> comments;
+  std::size_t longestText = 0;
+  std::unordered_map<std::string, Ids> typesByName;
+  std::unordered_map<std::string, Ids> subtypesByBase;
+  std::unordered_map<std::string, Ids> attributesByType;
+  std::unordered_map<std::string, Ids> signaturesByType;
+  // First and last-plus-one member of each section, by the section's position.
+  std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> members;
+};
+
+namespace {
+
+template <class Table>
+void addText(std::vector<Table>& table, std::unordered_map<std::string, std::uint32_t>& positions,
+             const std::string& value, std::uint32_t item, std::size_t& longest) {
+  auto [at, inserted] = positions.emplace(value, static_cast<std::uint32_t>(table.size()));
+  if (inserted) {
+    table.emplace_back();
+    if constexpr (std::is_same_v<Table, Name>)
+      table.back().folded = vynref::FoldName(value);
+    else
+      table.back().folded = vynref::Fold(value);
+  }
+  Table& entry = table[at->second];
+  entry.items.push_back(item);
+  if constexpr (std::is_same_v<Table, Name>)
+    longest = std::max(longest, entry.folded.folded.size());
+  else
+    longest = std::max(longest, entry.folded.size());
+}
+
+}  // namespace
+
+VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items) : _tables(std::make_unique<Tables>()) {
+  Tables& t = *_tables;
+  std::sort(items.begin(), items.end(), [](const VYNLQReferenceItem& a, const VYNLQReferenceItem& b) {
+    return std::tie(a.dictionary, a.entry, a.attribute) < std::tie(b.dictionary, b.entry, b.attribute);
+  });
+  // A dictionary shared by two packages lists a key once: keep the first item of each place.
+  items.erase(std::unique(items.begin(), items.end(),
+                          [](const VYNLQReferenceItem& a, const VYNLQReferenceItem& b) {
+                            return std::tie(a.dictionary, a.entry, a.attribute) ==
+                                   std::tie(b.dictionary, b.entry, b.attribute);
+                          }),
+              items.end());
+  t.items = std::move(items);
+  std::unordered_map<std::string, std::uint32_t> names, signatures, comments;
+  std::uint32_t section = 0;
+  for (std::uint32_t i = 0; i < t.items.size(); ++i) {
+    const VYNLQReferenceItem& item = t.items[i];
+    if (item.attribute.empty()) {
+      section = i;
+      t.members[i] = {i + 1, i + 1};
+    } else if (t.items[section].dictionary == item.dictionary && t.items[section].entry == item.entry) {
+      t.members[section].second = i + 1;
+    }
+    addText(t.names, names, item.name, i, t.longestText);
+    if (!item.signature.empty()) {
+      addText(t.signatures, signatures, item.signature, i, t.longestText);
+      for (const std::string& word : namedTypes(item)) t.signaturesByType[word].push_back(i);
+    }
+    if (const std::string* comment = commentOf(item); comment != nullptr && !comment->empty())
+      addText(t.comments, comments, *comment, i, t.longestText);
+    if (item.kind == VYNLQReferenceKind::Type) {
+      t.typesByName[item.entry].push_back(i);
+      if (!item.baseType.empty()) t.subtypesByBase[item.baseType].push_back(i);
+    }
+    if (item.kind == VYNLQReferenceKind::Attribute) t.attributesByType[item.typeName].push_back(i);
+  }
+}
+
+VYNLQReferenceIndex::~VYNLQReferenceIndex() = default;
+
+std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::Build(int mode) { return FromItems(readModel(mode)); }
+
+std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::FromItems(std::vector<VYNLQReferenceItem> items) {
+  return std::unique_ptr<VYNLQReferenceIndex>(new VYNLQReferenceIndex(std::move(items)));
+}
+
+const std::vector<VYNLQReferenceItem>& VYNLQReferenceIndex::Items() const { return _tables->items; }
+
+namespace {
+
+constexpr std::uint8_t kNoMatch = 0xFF;
+
+std::uint8_t nameMatch(const vynref::FoldedName& name, std::u32string_view query, std::u32string_view compactQuery) {
+  // Every way of meeting a name also finds the query's letters in order in it.
+  if (!vynref::IsSubsequence(compactQuery, name.compact)) return kNoMatch;
+  const std::u32string_view folded = name.folded;
+  if (folded == query) return static_cast<std::uint8_t>(VYNLQReferenceMatch::ExactName);
+  if (folded.starts_with(query)) return static_cast<std::uint8_t>(VYNLQReferenceMatch::NamePrefix);
+  if (vynref::MatchesPartPrefixes(name, compactQuery)) return static_cast<std::uint8_t>(VYNLQReferenceMatch::WordPrefix);
+  if (folded.find(query) != std::u32string_view::npos)
+    return static_cast<std::uint8_t>(VYNLQReferenceMatch::NameSubstring);
+  return static_cast<std::uint8_t>(VYNLQReferenceMatch::NameSubsequence);
+}
+
+void markAll(std::vector<std::uint8_t>& best, const Ids& items, std::uint8_t match) {
+  for (std::uint32_t item : items) best[item] = std::min(best[item], match);
+}
+
+std::u32string trimmed(std::u32string text) {
+  auto blank = [](char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && blank(text.back())) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && blank(text[start])) ++start;
+  return text.substr(start);
+}
+
+}  // namespace
+
+std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view query, std::size_t limit) const {
+  const Tables& t = *_tables;
+  std::vector<VYNLQReferenceHit> hits;
+  const std::u32string folded = trimmed(vynref::Fold(query));
+  std::u32string compact;
+  for (char32_t c : folded)
+    if (vynref::IsWordCharacter(c)) compact += c;
+  // A query longer than every text of the index meets nothing.
+  if (compact.empty() || compact.size() > t.longestText) return hits;
+  std::vector<std::uint8_t> best(t.items.size(), kNoMatch);
+  for (const Name& name : t.names)
+    if (const std::uint8_t match = nameMatch(name.folded, folded, compact); match != kNoMatch)
+      markAll(best, name.items, match);
+  const auto markTexts = [&](const std::vector<FoldedText>& texts, VYNLQReferenceMatch match) {
+    for (const FoldedText& text : texts)
+      if (text.folded.size() >= folded.size() && text.folded.find(folded) != std::u32string::npos)
+        markAll(best, text.items, static_cast<std::uint8_t>(match));
+  };
+  markTexts(t.signatures, VYNLQReferenceMatch::Signature);
+  markTexts(t.comments, VYNLQReferenceMatch::Description);
+  // Items are kept in the order of ties, so one scan per match kind gives the hits in order.
+  for (std::uint8_t match = 0; match <= static_cast<std::uint8_t>(VYNLQReferenceMatch::Description); ++match) {
+    for (std::size_t i = 0; i < best.size(); ++i) {
+      if (best[i] != match) continue;
+      hits.push_back({&t.items[i], static_cast<VYNLQReferenceMatch>(match)});
+      if (limit != 0 && hits.size() == limit) return hits;
+    }
+  }
+  return hits;
+}
+
+std::vector<const VYNLQReferenceItem*> VYNLQReferenceIndex::FindTypes(std::string_view typeName) const {
+  std::vector<const VYNLQReferenceItem*> types;
+  if (auto found = _tables->typesByName.find(std::string(typeName)); found != _tables->typesByName.end())
+    for (std::uint32_t i : found->second) types.push_back(&_tables->items[i]);
+  return types;
+}
+
+const VYNLQReferenceItem* VYNLQReferenceIndex::FindType(std::string_view typeName) const {
+  const std::vector<const VYNLQReferenceItem*> types = FindTypes(typeName);
+  for (const VYNLQReferenceItem* type : types)
+    if (type->dictionaryInternal != "DefaultPackage") return type;
+  return types.empty() ? nullptr : types.front();
+}
+
+std::vector<const VYNLQReferenceItem*> VYNLQReferenceIndex::Members(const VYNLQReferenceItem& section) const {
+  std::vector<const VYNLQReferenceItem*> members;
+  const Tables& t = *_tables;
+  if (t.items.empty() || &section < t.items.data() || &section >= t.items.data() + t.items.size()) return members;
+  const auto found = t.members.find(static_cast<std::uint32_t>(&section - t.items.data()));
+  if (found == t.members.end()) return members;
+  for (std::uint32_t i = found->second.first; i < found->second.second; ++i) members.push_back(&t.items[i]);
+  return members;
+}
+
+std::vector<const VYNLQReferenceItem*> VYNLQReferenceIndex::BaseChain(const VYNLQReferenceItem& type) const {
+  std::vector<const VYNLQReferenceItem*> chain;
+  std::unordered_set<std::string> met{type.entry};
+  for (std::string base = type.baseType; !base.empty() && met.insert(base).second;) {
+    const VYNLQReferenceItem* next = FindType(base);
+    if (next == nullptr) break;
+    chain.push_back(next);
+    base = next->baseType;
+  }
+  return chain;
+}
+
+VYNLQReferenceUses VYNLQReferenceIndex::UsedBy(std::string_view typeName) const {
+  const Tables& t = *_tables;
+  VYNLQReferenceUses uses;
+  const std::string name(typeName);
+  const auto itemsOf = [&](const std::unordered_map<std::string, Ids>& table, const std::string& key) {
+    std::vector<const VYNLQReferenceItem*> found;
+    if (auto at = table.find(key); at != table.end())
+      for (std::uint32_t i : at->second) found.push_back(&t.items[i]);
+    return found;
+  };
+  uses.directSubtypes = itemsOf(t.subtypesByBase, name);
+  // Breadth first, so that nearer subtypes come first; a name met once is not walked again.
+  std::unordered_set<std::string> met{name};
+  std::vector<const VYNLQReferenceItem*> layer = uses.directSubtypes;
+  while (!layer.empty()) {
+    std::vector<const VYNLQReferenceItem*> next;
+    for (const VYNLQReferenceItem* subtype : layer) {
+      if (!met.insert(subtype->entry).second) continue;
+      uses.allSubtypes.push_back(subtype);
+      for (const VYNLQReferenceItem* below : itemsOf(t.subtypesByBase, subtype->entry)) next.push_back(below);
+    }
+    layer = std::move(next);
+  }
+  uses.attributes = itemsOf(t.attributesByType, name);
+  for (const VYNLQReferenceItem* type : FindTypes(name))
+    for (const VYNLQReferenceItem* member : Members(*type))
+      if (member->kind == VYNLQReferenceKind::Method) uses.methods.push_back(member);
+  uses.signatures = itemsOf(t.signaturesByType, name);
+  return uses;
+}
