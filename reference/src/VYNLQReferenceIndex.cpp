@@ -1,5 +1,7 @@
 #include "VYNLQReferenceIndex.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <map>
 #include <set>
@@ -239,9 +241,42 @@ std::vector<std::string> namedTypes(const VYNLQReferenceItem& item) {
   return words;
 }
 
-struct FoldedText {
-  std::u32string folded;
-  std::vector<std::uint32_t> items;
+using Ids = std::vector<std::uint32_t>;
+
+// Distinct texts folded and joined into one UTF-8 block, so that a substring search runs over
+// contiguous bytes with the C library's search; a byte 0 ends each text. Substrings of UTF-8
+// are substrings of code points, since no character's encoding starts inside another's.
+struct TextBlock {
+  std::string block;
+  std::vector<std::uint32_t> starts;
+  std::vector<Ids> items;
+  std::unordered_map<std::string, std::uint32_t> positions;  // while building only
+
+  void add(const std::string& text, std::uint32_t item) {
+    auto [at, inserted] = positions.emplace(text, static_cast<std::uint32_t>(items.size()));
+    if (inserted) {
+      starts.push_back(static_cast<std::uint32_t>(block.size()));
+      for (char c : vynref::Utf8(vynref::Fold(text))) block += c == '\0' ? ' ' : c;
+      block += '\0';
+      items.emplace_back();
+    }
+    items[at->second].push_back(item);
+  }
+
+  // Calls `found` with the items of every text that holds `query`.
+  template <class Found>
+  void search(std::string_view query, Found&& found) const {
+    if (query.empty()) return;
+    std::size_t from = 0;
+    while (from < block.size()) {
+      const void* hit = memmem(block.data() + from, block.size() - from, query.data(), query.size());
+      if (hit == nullptr) return;
+      const std::size_t at = static_cast<const char*>(hit) - block.data();
+      const std::size_t text = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
+      found(items[text]);
+      from = text + 1 < starts.size() ? starts[text + 1] : block.size();
+    }
+  }
 };
 
 struct Name {
@@ -249,15 +284,13 @@ struct Name {
   std::vector<std::uint32_t> items;
 };
 
-using Ids = std::vector<std::uint32_t>;
-
 }  // namespace
 
 struct VYNLQReferenceIndex::Tables {
   std::vector<VYNLQReferenceItem> items;
   std::vector<Name> names;
-  std::vector<FoldedText> signatures;
-  std::vector<FoldedText> comments;
+  TextBlock signatures;
+  TextBlock comments;
   std::size_t longestText = 0;
   std::unordered_map<std::string, Ids> typesByName;
   std::unordered_map<std::string, Ids> subtypesByBase;
@@ -269,23 +302,11 @@ struct VYNLQReferenceIndex::Tables {
 
 namespace {
 
-template <class Table>
-void addText(std::vector<Table>& table, std::unordered_map<std::string, std::uint32_t>& positions,
-             const std::string& value, std::uint32_t item, std::size_t& longest) {
+void addName(std::vector<Name>& table, std::unordered_map<std::string, std::uint32_t>& positions,
+             const std::string& value, std::uint32_t item) {
   auto [at, inserted] = positions.emplace(value, static_cast<std::uint32_t>(table.size()));
-  if (inserted) {
-    table.emplace_back();
-    if constexpr (std::is_same_v<Table, Name>)
-      table.back().folded = vynref::FoldName(value);
-    else
-      table.back().folded = vynref::Fold(value);
-  }
-  Table& entry = table[at->second];
-  entry.items.push_back(item);
-  if constexpr (std::is_same_v<Table, Name>)
-    longest = std::max(longest, entry.folded.folded.size());
-  else
-    longest = std::max(longest, entry.folded.size());
+  if (inserted) table.push_back({vynref::FoldName(value), {}});
+  table[at->second].items.push_back(item);
 }
 
 }  // namespace
@@ -303,7 +324,7 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items) 
                           }),
               items.end());
   t.items = std::move(items);
-  std::unordered_map<std::string, std::uint32_t> names, signatures, comments;
+  std::unordered_map<std::string, std::uint32_t> names;
   std::uint32_t section = 0;
   for (std::uint32_t i = 0; i < t.items.size(); ++i) {
     const VYNLQReferenceItem& item = t.items[i];
@@ -313,19 +334,28 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items) 
     } else if (t.items[section].dictionary == item.dictionary && t.items[section].entry == item.entry) {
       t.members[section].second = i + 1;
     }
-    addText(t.names, names, item.name, i, t.longestText);
+    addName(t.names, names, item.name, i);
     if (!item.signature.empty()) {
-      addText(t.signatures, signatures, item.signature, i, t.longestText);
+      t.signatures.add(item.signature, i);
       for (const std::string& word : namedTypes(item)) t.signaturesByType[word].push_back(i);
     }
     if (const std::string* comment = commentOf(item); comment != nullptr && !comment->empty())
-      addText(t.comments, comments, *comment, i, t.longestText);
+      t.comments.add(*comment, i);
     if (item.kind == VYNLQReferenceKind::Type) {
       t.typesByName[item.entry].push_back(i);
       if (!item.baseType.empty()) t.subtypesByBase[item.baseType].push_back(i);
     }
     if (item.kind == VYNLQReferenceKind::Attribute) t.attributesByType[item.typeName].push_back(i);
   }
+  for (const Name& name : t.names) t.longestText = std::max(t.longestText, name.folded.compact.size());
+  for (const TextBlock* block : {&t.signatures, &t.comments}) {
+    for (std::size_t i = 0; i < block->starts.size(); ++i) {
+      const std::size_t end = i + 1 < block->starts.size() ? block->starts[i + 1] : block->block.size();
+      t.longestText = std::max<std::size_t>(t.longestText, end - block->starts[i]);
+    }
+  }
+  t.signatures.positions.clear();
+  t.comments.positions.clear();
 }
 
 VYNLQReferenceIndex::~VYNLQReferenceIndex() = default;
@@ -354,9 +384,18 @@ std::uint8_t nameMatch(const vynref::FoldedName& name, std::u32string_view query
   return static_cast<std::uint8_t>(VYNLQReferenceMatch::NameSubsequence);
 }
 
-void markAll(std::vector<std::uint8_t>& best, const Ids& items, std::uint8_t match) {
-  for (std::uint32_t item : items) best[item] = std::min(best[item], match);
-}
+// The best match of each item met so far, and the items met, in the order first met.
+struct Marks {
+  std::vector<std::uint8_t> best;
+  Ids met;
+
+  void mark(const Ids& items, std::uint8_t match) {
+    for (std::uint32_t item : items) {
+      if (best[item] == kNoMatch) met.push_back(item);
+      best[item] = std::min(best[item], match);
+    }
+  }
+};
 
 std::u32string trimmed(std::u32string text) {
   auto blank = [](char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -377,25 +416,26 @@ std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view quer
     if (vynref::IsWordCharacter(c)) compact += c;
   // A query longer than every text of the index meets nothing.
   if (compact.empty() || compact.size() > t.longestText) return hits;
-  std::vector<std::uint8_t> best(t.items.size(), kNoMatch);
+  Marks marks{std::vector<std::uint8_t>(t.items.size(), kNoMatch), {}};
   for (const Name& name : t.names)
     if (const std::uint8_t match = nameMatch(name.folded, folded, compact); match != kNoMatch)
-      markAll(best, name.items, match);
-  const auto markTexts = [&](const std::vector<FoldedText>& texts, VYNLQReferenceMatch match) {
-    for (const FoldedText& text : texts)
-      if (text.folded.size() >= folded.size() && text.folded.find(folded) != std::u32string::npos)
-        markAll(best, text.items, static_cast<std::uint8_t>(match));
-  };
-  markTexts(t.signatures, VYNLQReferenceMatch::Signature);
-  markTexts(t.comments, VYNLQReferenceMatch::Description);
-  // Items are kept in the order of ties, so one scan per match kind gives the hits in order.
-  for (std::uint8_t match = 0; match <= static_cast<std::uint8_t>(VYNLQReferenceMatch::Description); ++match) {
-    for (std::size_t i = 0; i < best.size(); ++i) {
-      if (best[i] != match) continue;
-      hits.push_back({&t.items[i], static_cast<VYNLQReferenceMatch>(match)});
-      if (limit != 0 && hits.size() == limit) return hits;
-    }
-  }
+      marks.mark(name.items, match);
+  std::string bytes;
+  for (char c : vynref::Utf8(folded))
+    if (c != '\0') bytes += c;
+  t.signatures.search(bytes, [&](const Ids& items) {
+    marks.mark(items, static_cast<std::uint8_t>(VYNLQReferenceMatch::Signature));
+  });
+  t.comments.search(bytes, [&](const Ids& items) {
+    marks.mark(items, static_cast<std::uint8_t>(VYNLQReferenceMatch::Description));
+  });
+  // Items are kept in the order of ties: the hits are the items met, by best match, then by position.
+  std::sort(marks.met.begin(), marks.met.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return std::tie(marks.best[a], a) < std::tie(marks.best[b], b);
+  });
+  if (limit != 0 && marks.met.size() > limit) marks.met.resize(limit);
+  hits.reserve(marks.met.size());
+  for (std::uint32_t i : marks.met) hits.push_back({&t.items[i], static_cast<VYNLQReferenceMatch>(marks.best[i])});
   return hits;
 }
 
