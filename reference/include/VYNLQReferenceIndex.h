@@ -45,6 +45,12 @@ struct VYNLQReferenceItem {
   bool featureTypeReference = false;
 };
 
+/// A line of the browser's dictionary list.
+struct VYNLQReferenceDictionary {
+  std::string name;      ///< the display name
+  std::string internal;  ///< the internal name (the package name)
+};
+
 /// How a query met an item, best first.
 enum class VYNLQReferenceMatch : std::uint8_t {
   ExactName,       ///< the name, ignoring case and accents
@@ -96,8 +102,9 @@ class VYNLQReferenceIndex {
   /// process-wide type factory, which keeps what it loaded: an open browser finds it there.
   /// The caller decides when the factory goes (`VYNLQBrowserTypeFactory::deleteFactory`).
   static std::unique_ptr<VYNLQReferenceIndex> Build(int mode = 0);
-  /// An index of the given items (any order); for tests and for other sources of items.
-  static std::unique_ptr<VYNLQReferenceIndex> FromItems(std::vector<VYNLQReferenceItem> items);
+  /// An index of the given items (any order) and dictionaries (those that items name are added).
+  static std::unique_ptr<VYNLQReferenceIndex> FromItems(std::vector<VYNLQReferenceItem> items,
+                                                        std::vector<VYNLQReferenceDictionary> dictionaries = {});
 
   VYNLQReferenceIndex(const VYNLQReferenceIndex&) = delete;
   VYNLQReferenceIndex& operator=(const VYNLQReferenceIndex&) = delete;
@@ -105,6 +112,8 @@ class VYNLQReferenceIndex {
 
   /// Every item, in the order of ties.
   const std::vector<VYNLQReferenceItem>& Items() const;
+  /// Every dictionary, empty ones included, by display name.
+  const std::vector<VYNLQReferenceDictionary>& Dictionaries() const;
 
   /// The items that `query` meets, best match first, then in the order of ties; at most `limit`
   /// of them (0: all). A query without any letter or digit meets nothing.
@@ -125,7 +134,7 @@ class VYNLQReferenceIndex {
 
  private:
   struct Tables;
-  explicit VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items);
+  VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items, std::vector<VYNLQReferenceDictionary> dictionaries);
   std::unique_ptr<Tables> _tables;
 };
 

@@ -181,7 +181,12 @@ VYNLQReferenceItem memberOf(const VYNLQReferenceItem& section, const VYNUnicodeS
   return item;
 }
 
-std::vector<VYNLQReferenceItem> readModel(int mode) {
+struct Model {
+  std::vector<VYNLQReferenceItem> items;
+  std::vector<VYNLQReferenceDictionary> dictionaries;
+};
+
+Model readModel(int mode) {
   {
     VYNILQBrowserDescription_var description = mode == 1
                                                    ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
@@ -192,12 +197,14 @@ std::vector<VYNLQReferenceItem> readModel(int mode) {
   std::set<VYNBaseUnknown*> read;
   while (readRound(read)) {
   }
-  std::vector<VYNLQReferenceItem> items;
+  Model model;
+  std::vector<VYNLQReferenceItem>& items = model.items;
   for (auto& [name, object] : dictionaries()) {
     VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
     if (dictionary == nullptr) continue;
     VYNUnicodeString internal;
     dictionary->getInternalName(internal);
+    model.dictionaries.push_back({text(name), text(internal)});
     for (auto& [key, entry] : typesOf(dictionary)) {
       if (!static_cast<VYNLQBrowserType*>(static_cast<VYNLQBrowserCompositeType*>(entry.Get()))->IsShown()) continue;
       items.push_back(sectionOf(text(name), text(internal), key, entry.Get()));
@@ -208,7 +215,7 @@ std::vector<VYNLQReferenceItem> readModel(int mode) {
         items.push_back(memberOf(section, attributeKey, attribute.Get()));
     }
   }
-  return items;
+  return model;
 }
 
 // The comment that the description line shows, when it says more than the name and the type.
@@ -288,6 +295,7 @@ struct Name {
 
 struct VYNLQReferenceIndex::Tables {
   std::vector<VYNLQReferenceItem> items;
+  std::vector<VYNLQReferenceDictionary> dictionaries;
   std::vector<Name> names;
   TextBlock signatures;
   TextBlock comments;
@@ -311,8 +319,19 @@ void addName(std::vector<Name>& table, std::unordered_map<std::string, std::uint
 
 }  // namespace
 
-VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items) : _tables(std::make_unique<Tables>()) {
+VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
+                                         std::vector<VYNLQReferenceDictionary> dictionaries)
+    : _tables(std::make_unique<Tables>()) {
   Tables& t = *_tables;
+  for (const VYNLQReferenceItem& item : items) dictionaries.push_back({item.dictionary, item.dictionaryInternal});
+  std::sort(dictionaries.begin(), dictionaries.end(),
+            [](const VYNLQReferenceDictionary& a, const VYNLQReferenceDictionary& b) { return a.name < b.name; });
+  dictionaries.erase(std::unique(dictionaries.begin(), dictionaries.end(),
+                                 [](const VYNLQReferenceDictionary& a, const VYNLQReferenceDictionary& b) {
+                                   return a.name == b.name;
+                                 }),
+                     dictionaries.end());
+  t.dictionaries = std::move(dictionaries);
   std::sort(items.begin(), items.end(), [](const VYNLQReferenceItem& a, const VYNLQReferenceItem& b) {
     return std::tie(a.dictionary, a.entry, a.attribute) < std::tie(b.dictionary, b.entry, b.attribute);
   });
@@ -360,13 +379,19 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items) 
 
 VYNLQReferenceIndex::~VYNLQReferenceIndex() = default;
 
-std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::Build(int mode) { return FromItems(readModel(mode)); }
+std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::Build(int mode) {
+  Model model = readModel(mode);
+  return FromItems(std::move(model.items), std::move(model.dictionaries));
+}
 
-std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::FromItems(std::vector<VYNLQReferenceItem> items) {
-  return std::unique_ptr<VYNLQReferenceIndex>(new VYNLQReferenceIndex(std::move(items)));
+std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::FromItems(std::vector<VYNLQReferenceItem> items,
+                                                                    std::vector<VYNLQReferenceDictionary> dictionaries) {
+  return std::unique_ptr<VYNLQReferenceIndex>(new VYNLQReferenceIndex(std::move(items), std::move(dictionaries)));
 }
 
 const std::vector<VYNLQReferenceItem>& VYNLQReferenceIndex::Items() const { return _tables->items; }
+
+const std::vector<VYNLQReferenceDictionary>& VYNLQReferenceIndex::Dictionaries() const { return _tables->dictionaries; }
 
 namespace {
 

@@ -6,6 +6,7 @@
 
 #include "VYNKnowledgeBase.h"
 #include "VYNKnowledgeDump.h"
+#include "VYNKbReference.h"
 
 namespace {
 
@@ -34,7 +35,11 @@ int run(int argc, char** argv) {
   dump->add_option("--mode", mode, "0: the dictionary browser's description, 1: the type chooser's")
       ->check(CLI::IsMember({0, 1}));
 
+  const VYNKbCommand referenceCommands[] = {AddFindCommand(app), AddUsesCommand(app), AddExportCommand(app)};
+
   CLI11_PARSE(app, argc, argv);
+  for (const VYNKbCommand& command : referenceCommands)
+    if (command.command->parsed()) return command.run();
 
   if (check->parsed()) {
     if (!open(checkFolder)) return 1;

@@ -1,0 +1,31 @@
+#include "VYNKbReference.h"
+
+#include <iostream>
+#include <vector>
+
+#include "VYNKnowledgeBase.h"
+#include "VYNLQBrowserTypeFactory.h"
+#include "VYNLQReferenceIndex.h"
+
+std::unique_ptr<VYNLQReferenceIndex> OpenReference(const std::string& folder) {
+  std::vector<std::string> errors;
+  if (!VYNKnowledgeBase::Open(folder, errors)) {
+    for (const std::string& line : errors) std::cerr << line << '\n';
+    return nullptr;
+  }
+  std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::Build();
+  VYNLQBrowserTypeFactory::deleteFactory();
+  VYNKnowledgeBase::Close();
+  return index;
+}
+
+std::string KbField(std::string_view text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else if (c == '\\') out += "\\\\";
+    else out += c;
+  }
+  return out;
+}
