@@ -50,15 +50,20 @@ inline const char* kReferenceKnowledge = R"({"format": 1, "packages": [
 
 class ReferenceTest : public LiveObjectTest {
  protected:
+  /// Writes the knowledge base into the test's folder; the default one is described above.
+  virtual void WriteKnowledgeBase(const TempDir& folder) {
+    folder.Write("knowledge.json", kReferenceKnowledge);
+    folder.Write("msg/Mech.json", R"({"PackageName": "Mécanique"})");
+    folder.Write("msg/VYNPackageMat.json", R"({"Material.Comment": "Matériau & <propriétés> \"rendu\""})");
+    folder.Write("msg/Loop1.json", R"({"PackageName": "Boucles"})");
+    folder.Write("msg/Loop2.json", R"({"PackageName": "Boucles"})");
+    folder.Write("msg/VYNLQEWizardDescription.json",
+                 R"({"Functions": "Functions", "Units": "Units", "Constants": "Constants"})");
+  }
+
   void SetUp() override {
     LiveObjectTest::SetUp();
-    _folder.Write("knowledge.json", kReferenceKnowledge);
-    _folder.Write("msg/Mech.json", R"({"PackageName": "Mécanique"})");
-    _folder.Write("msg/VYNPackageMat.json", R"({"Material.Comment": "Matériau & <propriétés> \"rendu\""})");
-    _folder.Write("msg/Loop1.json", R"({"PackageName": "Boucles"})");
-    _folder.Write("msg/Loop2.json", R"({"PackageName": "Boucles"})");
-    _folder.Write("msg/VYNLQEWizardDescription.json",
-                  R"({"Functions": "Functions", "Units": "Units", "Constants": "Constants"})");
+    WriteKnowledgeBase(_folder);
     std::vector<std::string> errors;
     ASSERT_TRUE(VYNKnowledgeBase::Open(_folder.Path(), errors)) << (errors.empty() ? "" : errors.front());
     _index = VYNLQReferenceIndex::Build();
