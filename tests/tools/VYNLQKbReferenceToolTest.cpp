@@ -1,0 +1,124 @@
+// vynlq-kb find, uses and export, run as a program on the bundled sample knowledge base: the
+// text lines and JSON of their answers, and their errors and exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "VYNTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Answer {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+// Runs vynlq-kb with `arguments` (each passed as one word) and collects what it printed.
+Answer Kb(const std::vector<std::string>& arguments) {
+  const vyntest::TempDir capture;
+  std::string line = "'" + (vyntest::BinaryDir() / "bin" / "vynlq-kb").string() + "'";
+  for (const std::string& argument : arguments) {
+    line += " '";
+    for (char c : argument) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    line += "'";
+  }
+  line += " 2>'" + (capture.Path() / "err").string() + "'";
+  Answer answer;
+  if (FILE* pipe = popen(line.c_str(), "r")) {
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) answer.out.append(buffer, n);
+    const int status = pclose(pipe);
+    if (WIFEXITED(status)) answer.status = WEXITSTATUS(status);
+  }
+  std::ifstream err(capture.Path() / "err");
+  answer.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
+  return answer;
+}
+
+const std::string kSample = (vyntest::SourceDir() / "kb").string();
+
+TEST(KbFindCommand, PrintsOneLinePerHitBestFirst) {
+  const Answer fico = Kb({"find", kSample, "FiCo"});
+  EXPECT_EQ(fico.status, 0) << fico.err;
+  EXPECT_EQ(fico.out, "type\tAssembly Design\tFixConstraint\t\tword prefix\n");
+  const Answer hole = Kb({"find", kSample, "hole", "--limit", "3"});
+  EXPECT_EQ(hole.out,
+            "type\tPart Design\tHole\t\texact name\n"
+            "function\tFunctions\tPart Design\tholeCount(b: Body): Integer\tname prefix\n"
+            "function\tPart Design\tholeCount(b: Body): Integer\t\tname prefix\n");
+  const Answer accents = Kb({"find", kSample, "MATERIAUX"});
+  EXPECT_EQ(accents.out.substr(0, accents.out.find('\n')), "package\tFunctions\tMatériaux\t\texact name");
+}
+
+TEST(KbFindCommand, JsonCarriesEveryField) {
+  const Answer answer = Kb({"find", kSample, "Components", "--json"});
+  ASSERT_EQ(answer.status, 0) << answer.err;
+  const nlohmann::json hits = nlohmann::json::parse(answer.out);
+  ASSERT_FALSE(hits.empty());
+  EXPECT_EQ(hits[0]["kind"], "method");
+  EXPECT_EQ(hits[0]["dictionary"], "Assembly Design");
+  EXPECT_EQ(hits[0]["entry"], "Product");
+  EXPECT_EQ(hits[0]["attribute"], "Components()");
+  EXPECT_EQ(hits[0]["match"], "exact name");
+  EXPECT_EQ(hits[0]["signature"], "Product->Components(): Integer");
+  EXPECT_EQ(nlohmann::json::parse(Kb({"find", kSample, "zzzzqqq", "--json"}).out), nlohmann::json::array());
+}
+
+TEST(KbUsesCommand, ListsEveryRelationOnce) {
+  const Answer answer = Kb({"uses", kSample, "Solid"});
+  ASSERT_EQ(answer.status, 0) << answer.err;
+  for (const char* line : {"subtype\tPart Design\tDressUp\t\n", "indirect-subtype\tPart Design\tFillet\t\n",
+                           "attribute\tPart Design\tDressUp\tBase\n"})
+    EXPECT_NE(answer.out.find(line), std::string::npos) << line;
+  EXPECT_EQ(("\n" + answer.out).find("\nsubtype\tPart Design\tFillet"), std::string::npos);
+  const nlohmann::json json = nlohmann::json::parse(Kb({"uses", kSample, "Shape", "--json"}).out);
+  EXPECT_EQ(json["type"], "Shape");
+  EXPECT_GT(json["subtypes"]["all"].size(), json["subtypes"]["direct"].size());
+  EXPECT_EQ(json["methods"][0]["attribute"], "IsUpdated()");
+}
+
+TEST(KbReferenceCommands, ExitWithAMessage) {
+  struct Case {
+    std::vector<std::string> arguments;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"find", kSample, ""}, "find: the query holds no letter or digit\n"},
+      {{"find", kSample, " -> . "}, "find: the query holds no letter or digit\n"},
+      {{"uses", kSample, "Nowhere"}, "uses: \"Nowhere\": names no feature type of the knowledge base\n"},
+      {{"find", "/no/such/folder", "x"}, ".: (root): no such folder\n"},
+      {{"export", kSample, "/tmp/x", "--format", "pdf"}, nullptr},
+  };
+  for (const Case& c : cases) {
+    const Answer answer = Kb(c.arguments);
+    EXPECT_NE(answer.status, 0) << c.arguments[0];
+    EXPECT_EQ(answer.out, "");
+    if (c.message != nullptr) {
+      EXPECT_EQ(answer.err, c.message);
+    }
+  }
+}
+
+TEST(KbExportCommand, WritesEitherFormatAndRefusesAFullFolder) {
+  const vyntest::TempDir out;
+  EXPECT_EQ(Kb({"export", kSample, (out.Path() / "html").string()}).status, 0);
+  EXPECT_TRUE(fs::exists(out.Path() / "html" / "index.html"));
+  EXPECT_TRUE(fs::exists(out.Path() / "html" / "search.js"));
+  EXPECT_EQ(Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown"}).status, 0);
+  EXPECT_TRUE(fs::exists(out.Path() / "md" / "part-design.md"));
+  const Answer again = Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown"});
+  EXPECT_EQ(again.status, 1);
+  EXPECT_NE(again.err.find("is not empty (--force writes into it)"), std::string::npos);
+  EXPECT_EQ(Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown", "--force"}).status, 0);
+}
+
+}  // namespace
