@@ -199,7 +199,8 @@ struct VYNDriveSession::Impl {
         {"state", &Impl::state},     {"editor", &Impl::editorQuery}, {"token", &Impl::token},
         {"path-token", &Impl::pathToken}, {"help", &Impl::help},  {"windows", &Impl::windowsQuery},
         {"typecmd", &Impl::typecmd}, {"object", &Impl::object},   {"ok", &Impl::ok},
-        {"cancel", &Impl::cancel},   {"result", &Impl::result},
+        {"cancel", &Impl::cancel},   {"result", &Impl::result},   {"formula", &Impl::formulaText},
+        {"controls", &Impl::controls},
     };
     auto handler = handlers.find(command);
     if (handler == handlers.end()) throw LineError("unknown command \"" + command + "\"");
@@ -209,31 +210,53 @@ struct VYNDriveSession::Impl {
   // --- What the user does ---
 
   void text(const Words& words) {
-    // "text W C" reads an editor; any other "text ..." loads a formula.
+    // "text W C" reads an editor of an open window; any other "text ..." loads a formula.
     if (words.Count() == 3) {
       if (VYNDlgWindow* found = findWindow(words.words[1])) {
-        if (auto* shown = dynamic_cast<VYNDlgEditor*>(found->FindChild(words.words[2].c_str()))) {
+        if (VYNDialog* child = found->FindChild(words.words[2].c_str())) {
+          auto* shown = dynamic_cast<VYNDlgEditor*>(child);
+          if (shown == nullptr) throw LineError(words.words[1] + "." + words.words[2] + " is not an editor");
           out << words.words[1] << '.' << words.words[2] << '\t' << escape(shown->GetText()) << '\n';
           return;
         }
       }
     }
     expectAtLeast(words, 2, "text T");
-    const VYNUnicodeString formulaText(words.Rest(1));
+    loadFormula(words.Rest(1));
+  }
+
+  void formulaText(const Words& words) {
+    expectAtLeast(words, 2, "formula T");
+    loadFormula(words.Rest(1));
+  }
+
+  void loadFormula(const std::string& text) {
+    const VYNUnicodeString formulaText(text);
     VYNCallbackScope scope;
     editor()->SetText(formulaText, 0);
     editor()->SetInternalText(formulaText, 1, 0, 1);
     editor()->SetCurseur(-1);
   }
 
+  // A position of the editor's text, or an error that gives the allowed range.
+  int position(const std::string& word, const char* what) const {
+    const int value = number(word);
+    const int length = editor()->GetText().GetLengthInChar();
+    if (value < 0 || value > length)
+      throw LineError(std::string(what) + " " + word + " is outside the text: 0 to " + std::to_string(length));
+    return value;
+  }
+
   void caret(const Words& words) {
     expectWords(words, 2, "caret N");
-    require(VYNUser::MoveCaret(editor(), number(words.words[1])), "the editor cannot take the caret");
+    require(VYNUser::MoveCaret(editor(), position(words.words[1], "caret")), "the editor cannot take the caret");
   }
 
   void select(const Words& words) {
     expectWords(words, 3, "select N M");
-    require(VYNUser::Select(editor(), number(words.words[1]), number(words.words[2])), "the editor cannot select");
+    const int start = position(words.words[1], "selection start");
+    const int end = position(words.words[2], "selection end");
+    require(VYNUser::Select(editor(), start, end), "the editor cannot select");
   }
 
   void type(const Words& words) {
@@ -403,6 +426,32 @@ struct VYNDriveSession::Impl {
     out << "help\t" << escape(id) << '\n';
   }
 
+  static const char* kindOf(const VYNDialog* shown) {
+    if (dynamic_cast<const VYNDlgEditor*>(shown) != nullptr) return "editor";
+    if (dynamic_cast<const VYNDlgSelectorList*>(shown) != nullptr) return "list";
+    if (dynamic_cast<const VYNDlgPushButton*>(shown) != nullptr) return "push button";
+    if (dynamic_cast<const VYNDlgCheckButton*>(shown) != nullptr) return "check button";
+    if (dynamic_cast<const VYNDlgLabel*>(shown) != nullptr) return "label";
+    if (dynamic_cast<const VYNDlgFrame*>(shown) != nullptr) return "frame";
+    return "control";
+  }
+
+  // Depth first in creation order, as "W C" finds them; a window opened from this one lists
+  // its own controls.
+  void listControls(const std::string& windowName, const VYNDialog* parent) const {
+    for (const VYNDialog* child : parent->GetChildren()) {
+      if (dynamic_cast<const VYNDlgWindow*>(child) != nullptr) continue;
+      out << windowName << '.' << escape(VYNUnicodeString(child->GetName().Str())) << '\t' << kindOf(child) << '\t'
+          << escape(child->GetTitle()) << '\n';
+      listControls(windowName, child);
+    }
+  }
+
+  void controls(const Words& words) {
+    expectWords(words, 2, "controls W");
+    listControls(words.words[1], window(words.words[1]));
+  }
+
   void windowsQuery(const Words& words) {
     expectWords(words, 1, "windows");
     out << "windows";
@@ -426,14 +475,19 @@ bool VYNDriveSession::RunLine(const std::string& line, int lineNumber) {
   }
 }
 
-int VYNDriveSession::Run(std::istream& script) {
+int VYNDriveSession::Run(std::istream& script, const char* prompt) {
   int failed = 0;
   int lineNumber = 0;
   std::string line;
-  while (std::getline(script, line)) {
+  while (true) {
+    if (prompt != nullptr) _impl->err << prompt << std::flush;
+    if (!std::getline(script, line)) break;
     ++lineNumber;
+    if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!RunLine(line, lineNumber)) ++failed;
+    _impl->out << std::flush;
   }
+  if (prompt != nullptr) _impl->err << '\n';
   return failed;
 }

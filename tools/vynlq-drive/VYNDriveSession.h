@@ -24,8 +24,11 @@ class VYNDriveSession {
   VYNDriveSession(const VYNDriveSession&) = delete;
   VYNDriveSession& operator=(const VYNDriveSession&) = delete;
 
-  /// Runs every line of `script`; answers the number of lines that failed.
-  int Run(std::istream& script);
+  /// Runs every line of `script`; answers the number of lines that failed. A script may
+  /// start with a UTF-8 byte-order mark and end its lines with CR LF. With a `prompt`, it is
+  /// written to `err` before each line is read, and each line's answer is flushed before the
+  /// next prompt (for a person at a terminal).
+  int Run(std::istream& script, const char* prompt = nullptr);
   /// Runs one line (numbered `lineNumber` in messages); answers whether it succeeded.
   bool RunLine(const std::string& line, int lineNumber);
 

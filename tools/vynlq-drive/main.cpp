@@ -4,8 +4,10 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "VYNDriveHelp.h"
 #include "VYNDriveSession.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserTypeFactory.h"
@@ -17,6 +19,7 @@ int run(int argc, char** argv) {
   std::string scriptFile;
   app.add_option("KB_DIR", folder, "the knowledge-base folder")->required();
   app.add_option("SCRIPT", scriptFile, "the script; standard input when absent");
+  app.footer(VYNDriveScriptHelp());
   CLI11_PARSE(app, argc, argv);
 
   std::ifstream file;
@@ -35,7 +38,8 @@ int run(int argc, char** argv) {
   int failed = 0;
   {
     VYNDriveSession session(std::cout, std::cerr);
-    failed = session.Run(scriptFile.empty() ? std::cin : file);
+    const bool atTerminal = scriptFile.empty() && isatty(STDIN_FILENO) == 1;
+    failed = session.Run(scriptFile.empty() ? std::cin : file, atTerminal ? "> " : nullptr);
   }
   VYNLQBrowserTypeFactory::deleteFactory();
   VYNKnowledgeBase::Close();
