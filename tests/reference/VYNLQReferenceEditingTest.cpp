@@ -8,7 +8,7 @@
 #include "VYNApplicationFrame.h"
 #include "VYNDialog.h"
 #include "VYNDialogToolkit.h"
-#include "VYNFormulaDialog.h"
+#include "VYNLQBrowserDescriptionServices.h"
 #include "VYNLQBrowserDlg.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQReferenceEditing.h"
@@ -64,25 +64,30 @@ TEST_F(ReferenceTest, CompletionTakesTheTokenUnderTheCaret) {
   for (const auto& candidate : all.candidates) EXPECT_TRUE(texts.insert(candidate.text).second) << candidate.text;
 }
 
-// The embedding dialog "formula" with its editor and toolbar, on the open knowledge base.
+// A host dialog with a formula editor and a toolbar beside it that pastes every kind of
+// choice, on the open knowledge base.
 class EditingTest : public ReferenceTest {
  protected:
   void SetUp() override {
     ReferenceTest::SetUp();
-    _formula = new VYNFormulaDialog(VYNApplicationFrame::GetFrame()->GetMainWindow());
+    auto* dialog = new VYNDlgDialog(VYNApplicationFrame::GetFrame()->GetMainWindow(), "formula", 0);
+    _editor = new VYNLQEditorDlg(dialog, "editor", 0);
+    _toolbar = new VYNLQToolbarDlg(dialog, "toolbar", VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription(), 0);
+    _toolbar->SetEditor(_editor, 7);
   }
   void TearDown() override {
     VYNApplicationFrame::DestroyFrame();
     ReferenceTest::TearDown();
   }
-  VYNLQEditorDlg* Editor() const { return _formula->Editor(); }
+  VYNLQEditorDlg* Editor() const { return _editor; }
   VYNLQBrowserDlg* OpenBrowser() const {
-    VYNUser::Press(dynamic_cast<VYNDlgPushButton*>(_formula->Toolbar()->FindChild("browser")));
-    return _formula->Toolbar()->GetBrowser();
+    VYNUser::Press(dynamic_cast<VYNDlgPushButton*>(_toolbar->FindChild("browser")));
+    return _toolbar->GetBrowser();
   }
 
  private:
-  VYNFormulaDialog* _formula = nullptr;
+  VYNLQEditorDlg* _editor = nullptr;
+  VYNLQToolbarDlg* _toolbar = nullptr;
 };
 
 TEST_F(EditingTest, AcceptingReplacesTheTokenInOneUndoStep) {
