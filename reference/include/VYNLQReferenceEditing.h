@@ -42,7 +42,9 @@ struct VYNLQReferenceCompletion {
 };
 
 /// The token of `text` around `caret` (bounded by the formula language's separators), and its
-/// candidates from the index, ranked as the index ranks them, at most `limit`. An empty token
+/// candidates from the index, ranked as the index ranks them, at most `limit`; after "T." or
+/// "T->" where T names a feature type, the members of T come first, then those of its bases,
+/// nearest first. An empty token
 /// after "." or "->" lists members in the order of ties; an empty token elsewhere has none.
 VYNLQReferenceCompletion VYNLQReferenceComplete(const VYNLQReferenceIndex& index, const VYNUnicodeString& text,
                                                 int caret, std::size_t limit = 50);

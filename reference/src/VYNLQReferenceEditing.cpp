@@ -1,5 +1,7 @@
 #include "VYNLQReferenceEditing.h"
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 #include "VYNDialog.h"
@@ -98,7 +100,22 @@ VYNLQReferenceCompletion VYNLQReferenceComplete(const VYNLQReferenceIndex& index
   completion.start = start;
   completion.end = end;
   completion.token = text.SubString(start, end - start).ConvertToChar();
-  completion.member = (start >= 1 && chars[start - 1] == '.') || (start >= 2 && chars[start - 2] == '-' && chars[start - 1] == '>');
+  const bool afterDot = start >= 1 && chars[start - 1] == '.';
+  const bool afterArrow = start >= 2 && chars[start - 2] == '-' && chars[start - 1] == '>';
+  completion.member = afterDot || afterArrow;
+  // When the object is written as a type's name, that type's members come first, then its
+  // bases' members, nearest first.
+  std::map<std::string, std::size_t> objectTypes;
+  if (completion.member) {
+    int objectEnd = start - (afterDot ? 1 : 2);
+    int objectStart = objectEnd;
+    while (objectStart > 0 && !isSeparator(chars[objectStart - 1])) --objectStart;
+    const std::string object = text.SubString(objectStart, objectEnd - objectStart).ConvertToChar();
+    if (const VYNLQReferenceItem* type = index.FindType(object)) {
+      objectTypes.emplace(type->entry, 0);
+      for (const VYNLQReferenceItem* base : index.BaseChain(*type)) objectTypes.emplace(base->entry, objectTypes.size());
+    }
+  }
   std::set<std::string> offered;
   const auto offer = [&](const VYNLQReferenceItem& item, VYNLQReferenceMatch match) {
     if (!fitsContext(item, completion.member)) return;
@@ -115,7 +132,14 @@ VYNLQReferenceCompletion VYNLQReferenceComplete(const VYNLQReferenceIndex& index
     return completion;
   }
   // Only names complete a token: a word found in a description is no candidate.
-  for (const VYNLQReferenceHit& hit : index.Search(completion.token)) {
+  std::vector<VYNLQReferenceHit> hits = index.Search(completion.token);
+  const auto nearness = [&](const VYNLQReferenceHit& hit) {
+    const auto found = objectTypes.find(hit.item->entry);
+    return found == objectTypes.end() ? objectTypes.size() : found->second;
+  };
+  std::stable_sort(hits.begin(), hits.end(),
+                   [&](const VYNLQReferenceHit& a, const VYNLQReferenceHit& b) { return nearness(a) < nearness(b); });
+  for (const VYNLQReferenceHit& hit : hits) {
     if (limit != 0 && completion.candidates.size() >= limit) break;
     if (hit.match <= VYNLQReferenceMatch::NameSubsequence) offer(*hit.item, hit.match);
   }

@@ -47,6 +47,10 @@ TEST_F(ReferenceTest, CompletionTakesTheTokenUnderTheCaret) {
       {"x = ", -1, "", 4, 4, false, {}},
       {"s.", -1, "", 2, 2, true, {"Radius attribute", "Fixed attribute"}},  // in the order of ties
       {"x = zzzq", -1, "zzzq", 4, 8, false, {}},
+      // The object's type and its bases first: Solid's Material, Shape's Name and Épaisseur,
+      // then Fillet's Radius; an object that names no type changes nothing.
+      {"Solid.a", -1, "a", 6, 7, true, {"Material attribute", "Name attribute", "Épaisseur attribute", "Radius attribute"}},
+      {"x.a", -1, "a", 2, 3, true, {"Radius attribute", "Target attribute", "Name attribute"}},
   };
   for (const Case& c : cases) {
     const VYNUnicodeString text(c.text);
