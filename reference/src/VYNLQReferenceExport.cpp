@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "VYNContainedPath.h"
 #include "VYNLQReferenceIndex.h"
 
 namespace fs = std::filesystem;
@@ -542,6 +543,7 @@ std::string writeFile(const fs::path& folder, const std::string& name, const std
   const fs::file_status status = fs::symlink_status(path, error);
   if (fs::is_symlink(status)) fs::remove(path, error);
   else if (fs::exists(status) && !fs::is_regular_file(status)) return path.string() + ": is not a file";
+  if (!VYNIsWithin(folder, path)) return path.string() + ": would lie outside the folder";
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
   out.close();

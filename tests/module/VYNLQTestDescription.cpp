@@ -173,7 +173,7 @@ VYNLQBrowserDictionnary_var VYNLQTestDescription::findDictionary(const std::stri
   VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(dictionaries);
   if (dictionaries == nullptr) return {};
   VYNLQBrowserCompositeType* found = dictionaries->Locate(displayedName.c_str());
-  if (found == nullptr || !found->IsAKindOf("VYNLQBrowserDictionnary")) return {};
+  if (found == nullptr || !found->IsAKindOf(VYNLQBrowserDictionnary::ClassName())) return {};
   return VYNLQBrowserDictionnary_var(found);
 }
 
@@ -184,7 +184,7 @@ VYNLQBrowserFeatureType_var VYNLQTestDescription::resolve(const VYNLQTestTarget&
   if (!dictionary) return {};
   VYNLQBrowserCompositeType_var type;
   dictionary->getTypeForKey(type, target.type.c_str());
-  if (!type || !type->IsAKindOf("VYNLQBrowserFeatureType")) return {};
+  if (!type || !type->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) return {};
   return VYNLQBrowserFeatureType_var(type.Get());
 }
 

@@ -88,18 +88,18 @@ class VYNLQTestKnowledge {
                                               {"available", available}});
     return *this;
   }
-  /// A function (kind 1), listed by default.
+  /// A function, listed by default.
   VYNLQTestKnowledge& Function(const std::string& name, const std::string& text,
                                const std::vector<std::string>& arguments = {}, int flags = 0x40,
                                bool available = true) {
-    return Signature(name, text, 1, arguments, flags, available);
+    return Signature(name, text, VYNPymSignatureKind::Function, arguments, flags, available);
   }
-  /// A method (kind 2); its object is the first argument.
+  /// A method; its object is the first argument.
   VYNLQTestKnowledge& Method(const std::string& name, const std::string& text,
                              const std::vector<std::string>& arguments, int flags = 0x40, bool available = true) {
-    return Signature(name, text, 2, arguments, flags, available);
+    return Signature(name, text, VYNPymSignatureKind::Method, arguments, flags, available);
   }
-  /// The installed names; without a call every name is installed.
+  /// The installed names; without a call every package (and no other name) is installed.
   VYNLQTestKnowledge& Installed(const std::vector<std::string>& names) {
     _document["installed"] = names;
     return *this;
@@ -246,8 +246,6 @@ class VYNLQKnowledgeTest : public LiveObjectTest {
 };
 
 // --- Reading the model ----------------------------------------------------------------------
-
-inline std::string Utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }
 
 /// Every registered dictionary as "display name=internal name", sorted.
 inline std::vector<std::string> RegisteredDictionaries() {

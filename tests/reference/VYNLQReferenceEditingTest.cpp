@@ -137,16 +137,12 @@ TEST_F(EditingTest, AFoundItemIsShownAndInsertedAsIfClicked) {
   const int historyBefore = browser->GetHistorySize();
   const VYNLQReferenceHit hit = Index().Search("epaisseur", 1).front();
   ASSERT_TRUE(VYNLQReferenceShowInBrowser(browser, *hit.item));
-  VYNUnicodeString dictionary, section, attribute;
-  auto* dicoList = dynamic_cast<VYNDlgSelectorList*>(browser->FindChild("dicoList"));
-  auto* sectionList = dynamic_cast<VYNDlgSelectorList*>(browser->FindChild("sectionList"));
-  auto* subSectionList = dynamic_cast<VYNDlgSelectorList*>(browser->FindChild("subSectionList"));
-  dicoList->GetSelect(&dictionary, 1);
-  sectionList->GetSelect(&section, 1);
-  subSectionList->GetSelect(&attribute, 1);
-  EXPECT_EQ(dictionary.ConvertToChar(), "Mécanique");
-  EXPECT_EQ(section.ConvertToChar(), "Shape");
-  EXPECT_EQ(attribute.ConvertToChar(), "Épaisseur");
+  const auto selected = [&](const char* list) {
+    return vyntest::SelectedLine(dynamic_cast<VYNDlgSelectorList*>(browser->FindChild(list)));
+  };
+  EXPECT_EQ(selected("dicoList"), "Mécanique");
+  EXPECT_EQ(selected("sectionList"), "Shape");
+  EXPECT_EQ(selected("subSectionList"), "Épaisseur");
   EXPECT_GT(browser->GetHistorySize(), historyBefore);
   // Showing it again adds no visit.
   const int historyAfter = browser->GetHistorySize();

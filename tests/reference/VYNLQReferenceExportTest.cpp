@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <regex>
 #include <set>
@@ -22,10 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using vyntest::ReferenceTest;
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using vyntest::ReadFile;
 
 std::vector<std::string> Captures(const std::string& text, const std::regex& pattern) {
   std::vector<std::string> found;

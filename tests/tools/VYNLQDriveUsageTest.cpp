@@ -14,7 +14,7 @@ std::string sample() { return (vyntest::SourceDir() / "kb").string(); }
 
 TEST(DriveUsage, HelpListsEveryCommandQueryAndExitStatus) {
   const vyntest::ProgramRun run = vyntest::RunProgram("vynlq-drive", {"--help"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.exitCode, 0);
   for (const char* usage :
        {"formula T", "text T", "caret N", "select N M", "type T", "press W C", "pick W L T", "activate W L T",
         "close W", "undo, redo", "typecmd", "object T", "ok, cancel", "windows", "controls W", "lines W L",
@@ -40,19 +40,19 @@ TEST(DriveUsage, ScriptMayStartWithByteOrderMarkAndEndLinesWithCrLf) {
   EXPECT_EQ(expected.out, "editor\tLength = 3\t2\t2\tLength = 3\tundo=0\tredo=0\nwindows\tformula\n");
   EXPECT_EQ(run.out, expected.out);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.exitCode, 0);
 
   // The mark counts only at the very start: further on it is part of the line.
   const vyntest::ProgramRun later =
       vyntest::RunProgram("vynlq-drive", {sample(), folder.Write("later.script", "editor\n\xEF\xBB\xBF" "editor\n").string()});
   EXPECT_EQ(later.err, "error: 2: unknown command \"\xEF\xBB\xBF" "editor\"\n");
-  EXPECT_EQ(later.status, 1);
+  EXPECT_EQ(later.exitCode, 1);
 }
 
 // Read from a pipe, the session shows no prompt; at a terminal it prompts on standard error
 // and each answer or error comes right after the line that asked for it.
 TEST(DriveUsage, AtTerminalEachAnswerFollowsItsLine) {
-  const vyntest::ProgramRun piped = vyntest::RunProgram("vynlq-drive", {sample()}, "formula A\neditor\n");
+  const vyntest::ProgramRun piped = vyntest::RunProgramWithInput("vynlq-drive", {sample()}, "formula A\neditor\n");
   EXPECT_EQ(piped.out, "editor\tA\t1\t1\tA\tundo=0\tredo=0\n");
   EXPECT_EQ(piped.err, "");
 
@@ -67,7 +67,7 @@ TEST(DriveUsage, AtTerminalEachAnswerFollowsItsLine) {
             "> windows\n"
             "windows\tformula\n"
             "> \n");
-  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.exitCode, 1);
 }
 
 }  // namespace

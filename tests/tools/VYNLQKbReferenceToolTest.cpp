@@ -1,11 +1,8 @@
 // vynlq-kb find, uses and export, run as a program on the bundled sample knowledge base: the
 // text lines and JSON of their answers, and their errors and exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -16,52 +13,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Answer {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-// Runs vynlq-kb with `arguments` (each passed as one word) and collects what it printed.
-Answer Kb(const std::vector<std::string>& arguments) {
-  const vyntest::TempDir capture;
-  std::string line = "'" + (vyntest::BinaryDir() / "bin" / "vynlq-kb").string() + "'";
-  for (const std::string& argument : arguments) {
-    line += " '";
-    for (char c : argument) line += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    line += "'";
-  }
-  line += " 2>'" + (capture.Path() / "err").string() + "'";
-  Answer answer;
-  if (FILE* pipe = popen(line.c_str(), "r")) {
-    char buffer[4096];
-    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) answer.out.append(buffer, n);
-    const int status = pclose(pipe);
-    if (WIFEXITED(status)) answer.status = WEXITSTATUS(status);
-  }
-  std::ifstream err(capture.Path() / "err");
-  answer.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  return answer;
-}
+// Runs vynlq-kb with `arguments`, each passed as one word.
+vyntest::ProgramRun Kb(const std::vector<std::string>& arguments) { return vyntest::RunProgram("vynlq-kb", arguments); }
 
 const std::string kSample = (vyntest::SourceDir() / "kb").string();
 
 TEST(KbFindCommand, PrintsOneLinePerHitBestFirst) {
-  const Answer fico = Kb({"find", kSample, "FiCo"});
-  EXPECT_EQ(fico.status, 0) << fico.err;
+  const vyntest::ProgramRun fico = Kb({"find", kSample, "FiCo"});
+  EXPECT_EQ(fico.exitCode, 0) << fico.err;
   EXPECT_EQ(fico.out, "type\tAssembly Design\tFixConstraint\t\tword prefix\n");
-  const Answer hole = Kb({"find", kSample, "hole", "--limit", "3"});
+  const vyntest::ProgramRun hole = Kb({"find", kSample, "hole", "--limit", "3"});
   EXPECT_EQ(hole.out,
             "type\tPart Design\tHole\t\texact name\n"
             "function\tFunctions\tPart Design\tholeCount(b: Body): Integer\tname prefix\n"
             "function\tPart Design\tholeCount(b: Body): Integer\t\tname prefix\n");
-  const Answer accents = Kb({"find", kSample, "MATERIAUX"});
+  const vyntest::ProgramRun accents = Kb({"find", kSample, "MATERIAUX"});
   EXPECT_EQ(accents.out.substr(0, accents.out.find('\n')), "package\tFunctions\tMatériaux\t\texact name");
 }
 
 TEST(KbFindCommand, JsonCarriesEveryField) {
-  const Answer answer = Kb({"find", kSample, "Components", "--json"});
-  ASSERT_EQ(answer.status, 0) << answer.err;
+  const vyntest::ProgramRun answer = Kb({"find", kSample, "Components", "--json"});
+  ASSERT_EQ(answer.exitCode, 0) << answer.err;
   const nlohmann::json hits = nlohmann::json::parse(answer.out);
   ASSERT_FALSE(hits.empty());
   EXPECT_EQ(hits[0]["kind"], "method");
@@ -74,8 +46,8 @@ TEST(KbFindCommand, JsonCarriesEveryField) {
 }
 
 TEST(KbUsesCommand, ListsEveryRelationOnce) {
-  const Answer answer = Kb({"uses", kSample, "Solid"});
-  ASSERT_EQ(answer.status, 0) << answer.err;
+  const vyntest::ProgramRun answer = Kb({"uses", kSample, "Solid"});
+  ASSERT_EQ(answer.exitCode, 0) << answer.err;
   for (const char* line : {"subtype\tPart Design\tDressUp\t\n", "indirect-subtype\tPart Design\tFillet\t\n",
                            "attribute\tPart Design\tDressUp\tBase\n"})
     EXPECT_NE(answer.out.find(line), std::string::npos) << line;
@@ -99,8 +71,8 @@ TEST(KbReferenceCommands, ExitWithAMessage) {
       {{"export", kSample, "/tmp/x", "--format", "pdf"}, nullptr},
   };
   for (const Case& c : cases) {
-    const Answer answer = Kb(c.arguments);
-    EXPECT_NE(answer.status, 0) << c.arguments[0];
+    const vyntest::ProgramRun answer = Kb(c.arguments);
+    EXPECT_NE(answer.exitCode, 0) << c.arguments[0];
     EXPECT_EQ(answer.out, "");
     if (c.message != nullptr) {
       EXPECT_EQ(answer.err, c.message);
@@ -110,15 +82,15 @@ TEST(KbReferenceCommands, ExitWithAMessage) {
 
 TEST(KbExportCommand, WritesEitherFormatAndRefusesAFullFolder) {
   const vyntest::TempDir out;
-  EXPECT_EQ(Kb({"export", kSample, (out.Path() / "html").string()}).status, 0);
+  EXPECT_EQ(Kb({"export", kSample, (out.Path() / "html").string()}).exitCode, 0);
   EXPECT_TRUE(fs::exists(out.Path() / "html" / "index.html"));
   EXPECT_TRUE(fs::exists(out.Path() / "html" / "search.js"));
-  EXPECT_EQ(Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown"}).status, 0);
+  EXPECT_EQ(Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown"}).exitCode, 0);
   EXPECT_TRUE(fs::exists(out.Path() / "md" / "part-design.md"));
-  const Answer again = Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown"});
-  EXPECT_EQ(again.status, 1);
+  const vyntest::ProgramRun again = Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown"});
+  EXPECT_EQ(again.exitCode, 1);
   EXPECT_NE(again.err.find("is not empty (--force writes into it)"), std::string::npos);
-  EXPECT_EQ(Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown", "--force"}).status, 0);
+  EXPECT_EQ(Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown", "--force"}).exitCode, 0);
 }
 
 }  // namespace

@@ -8,13 +8,8 @@
 //
 // and read the difference before committing it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,36 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ToolRun = vyntest::ProgramRun;
+using vyntest::ReadFile;
 
 // Runs the tool with `arguments`; `debug` is the value of PYM_TYPE_DEBUG, null to unset it.
 ToolRun RunTool(const std::vector<std::string>& arguments, const char* debug = nullptr) {
-  const vyntest::TempDir output;
-  std::string command = debug == nullptr ? "env -u PYM_TYPE_DEBUG" : "env PYM_TYPE_DEBUG=" + Quoted(debug);
-  command += " " + Quoted((vyntest::BinaryDir() / "bin" / "vynlq-kb").string());
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  command += " >" + Quoted((output.Path() / "out").string()) + " 2>" + Quoted((output.Path() / "err").string());
-  ToolRun run;
-  const int status = std::system(command.c_str());
-  if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  run.out = ReadFile(output.Path() / "out");
-  run.err = ReadFile(output.Path() / "err");
-  return run;
+  return vyntest::RunProgram("vynlq-kb", arguments, {{"PYM_TYPE_DEBUG", debug}});
 }
 
 std::string SampleKnowledgeBase() { return (vyntest::SourceDir() / "kb").string(); }
@@ -203,21 +174,14 @@ TEST(KbToolTest, BadCommandLinesAreRefused) {
 
 // The golden dumps of the bundled knowledge base; VYN_UPDATE_GOLDEN=1 rewrites them.
 TEST(KbToolTest, DumpOfTheSampleKnowledgeBaseMatchesItsGoldenFile) {
-  const bool update = std::getenv("VYN_UPDATE_GOLDEN") != nullptr && std::string(std::getenv("VYN_UPDATE_GOLDEN")) == "1";
   for (const char* mode : {"0", "1"}) {
     SCOPED_TRACE(std::string("mode ") + mode);
     const fs::path golden = vyntest::SourceDir() / "tests" / "data" / "golden" / ("kb-dump-mode" + std::string(mode) + ".txt");
     const ToolRun run = RunTool({"dump", SampleKnowledgeBase(), "--mode", mode});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    if (update) {
-      std::ofstream(golden, std::ios::binary) << run.out;
-      continue;
-    }
-    const std::string expected = ReadFile(golden);
-    ASSERT_FALSE(expected.empty()) << "no golden file " << golden;
-    EXPECT_TRUE(run.out == expected) << "the dump differs from " << golden
-                                     << "; rewrite it with VYN_UPDATE_GOLDEN=1 after checking the change";
+    vyntest::ExpectGolden(run.out, golden);
+    if (vyntest::UpdatingGolden()) continue;
     // The output depends on the knowledge base and the mode only.
     EXPECT_TRUE(RunTool({"dump", SampleKnowledgeBase(), "--mode", mode}).out == run.out);
   }

@@ -18,11 +18,6 @@ namespace vyntest {
 
 namespace {
 
-std::string readAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::vector<char*> argumentVector(const std::string& path, const std::vector<std::string>& arguments) {
   std::vector<char*> argv{const_cast<char*>(path.c_str())};
   for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
@@ -33,30 +28,6 @@ std::vector<char*> argumentVector(const std::string& path, const std::vector<std
 int statusOf(int waited) { return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1; }
 
 }  // namespace
-
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments, const std::string& input) {
-  const TempDir scratch;
-  const std::filesystem::path in = scratch.Write("in", input);
-  const std::filesystem::path out = scratch.Path() / "out";
-  const std::filesystem::path err = scratch.Path() / "err";
-  const std::string path = (BinaryDir() / "bin" / program).string();
-  std::vector<char*> argv = argumentVector(path, arguments);
-  const pid_t child = fork();
-  if (child == 0) {
-    unsetenv("PYM_TYPE_DEBUG");
-    if (freopen(in.c_str(), "rb", stdin) == nullptr || freopen(out.c_str(), "wb", stdout) == nullptr ||
-        freopen(err.c_str(), "wb", stderr) == nullptr)
-      _exit(127);
-    execv(path.c_str(), argv.data());
-    _exit(127);
-  }
-  ProgramRun run;
-  int waited = 0;
-  if (child > 0 && waitpid(child, &waited, 0) == child) run.status = statusOf(waited);
-  run.out = readAll(out);
-  run.err = readAll(err);
-  return run;
-}
 
 ProgramRun RunProgramAtTerminal(const std::string& program, const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& lines, const std::string& prompt,
@@ -107,7 +78,7 @@ ProgramRun RunProgramAtTerminal(const std::string& program, const std::vector<st
   const bool timedOut = std::chrono::steady_clock::now() >= deadline;
   if (timedOut) kill(child, SIGKILL);
   int waited = 0;
-  if (waitpid(child, &waited, 0) == child && !timedOut) run.status = statusOf(waited);
+  if (waitpid(child, &waited, 0) == child && !timedOut) run.exitCode = statusOf(waited);
   close(terminal);
   return run;
 }

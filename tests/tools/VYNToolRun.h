@@ -4,20 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "VYNTestSupport.h"
+
 namespace vyntest {
-
-/// What a run of a program of the build gave: its exit status (-1 when it did not exit) and
-/// its two outputs.
-struct ProgramRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-/// Runs build/bin/`program` with `arguments` (no shell between them), `input` as its standard
-/// input. PYM_TYPE_DEBUG is unset for it.
-ProgramRun RunProgram(const std::string& program, const std::vector<std::string>& arguments,
-                      const std::string& input = "");
 
 /// Runs build/bin/`program` on a pseudo-terminal as a person would: waits for `prompt`, types
 /// the next of `lines`, and so on, then end-of-file; answers in `out` all that the terminal

@@ -13,18 +13,21 @@
 #include "VYNDialog.h"
 #include "VYNDialogToolkit.h"
 #include "VYNDesignSelection.h"
+#include "VYNDriveScript.h"
 #include "VYNFormulaDialog.h"
 #include "VYNIInstance.h"
 #include "VYNLQBrowserTypeCmd.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNPathElement.h"
 #include "VYNStateCommand.h"
+#include "VYNTextEscape.h"
 
 namespace {
 
-// What a failing line says; caught per line.
+// What a failing line says; caught per line. The words it quotes are escaped here, so that
+// the message is one line of text whatever the script holds (a NUL included).
 struct LineError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit LineError(const std::string& what) : std::runtime_error(VYNEscapeText(what)) {}
 };
 
 std::string unescape(const std::string& text) {
@@ -56,21 +59,7 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
-std::string escape(const VYNUnicodeString& text) {
-  std::string out;
-  for (char c : text.ConvertToChar()) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string escape(const VYNUnicodeString& text) { return VYNEscapeText(text.ConvertToChar()); }
 
 // The words of a line and, for each, where the rest of the line starts after it.
 struct Words {
@@ -152,6 +141,11 @@ struct VYNDriveSession::Impl {
     return named;
   }
 
+  // Controls are found by C string: a name with a NUL would be cut into another one.
+  static VYNDialog* findChild(VYNDlgWindow* window, const std::string& name) {
+    return name.find('\0') == std::string::npos ? window->FindChild(name.c_str()) : nullptr;
+  }
+
   VYNDlgWindow* findWindow(const std::string& name) const {
     for (const auto& [windowName, window] : windows())
       if (windowName == name) return window;
@@ -165,7 +159,7 @@ struct VYNDriveSession::Impl {
   }
 
   VYNDialog* control(const std::string& windowName, const std::string& controlName) const {
-    VYNDialog* found = window(windowName)->FindChild(controlName.c_str());
+    VYNDialog* found = findChild(window(windowName), controlName);
     if (found == nullptr) throw LineError("window \"" + windowName + "\" has no control \"" + controlName + "\"");
     return found;
   }
@@ -213,7 +207,7 @@ struct VYNDriveSession::Impl {
     // "text W C" reads an editor of an open window; any other "text ..." loads a formula.
     if (words.Count() == 3) {
       if (VYNDlgWindow* found = findWindow(words.words[1])) {
-        if (VYNDialog* child = found->FindChild(words.words[2].c_str())) {
+        if (VYNDialog* child = findChild(found, words.words[2])) {
           auto* shown = dynamic_cast<VYNDlgEditor*>(child);
           if (shown == nullptr) throw LineError(words.words[1] + "." + words.words[2] + " is not an editor");
           out << words.words[1] << '.' << words.words[2] << '\t' << escape(shown->GetText()) << '\n';
@@ -387,9 +381,10 @@ struct VYNDriveSession::Impl {
     expectWords(words, 3, "state W C");
     VYNDialog* shown = control(words.words[1], words.words[2]);
     out << words.words[1] << '.' << words.words[2] << '\t'
-        << (shown->GetSensitivity() == 8 ? "sensitive" : "insensitive") << '\t'
-        << (shown->GetVisibility() == 4 ? "hidden" : "shown");
-    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(shown)) out << '\t' << (check->GetState() == 0x40000 ? "on" : "off");
+        << (shown->GetSensitivity() == VYNDlgEnable ? "sensitive" : "insensitive") << '\t'
+        << (shown->GetVisibility() == VYNDlgHide ? "hidden" : "shown");
+    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(shown))
+      out << '\t' << (check->GetState() == VYNDlgCheck ? "on" : "off");
     out << '\n';
   }
 
@@ -419,10 +414,7 @@ struct VYNDriveSession::Impl {
   void help(const Words& words) {
     expectWords(words, 1, "help");
     VYNUnicodeString id;
-    if (VYNCommand* active = VYNCommandSelector::GetDefaultCommandSelectorInstance()->GetActivatedCommand()) {
-      VYNICCHelp_var helpInterface = active;
-      if (!!helpInterface) id = helpInterface->GetHelpId();
-    }
+    if (VYNICCHelp_var helpInterface = VYNActiveCommandHelp(); !!helpInterface) id = helpInterface->GetHelpId();
     out << "help\t" << escape(id) << '\n';
   }
 
@@ -481,8 +473,14 @@ int VYNDriveSession::Run(std::istream& script, const char* prompt) {
   std::string line;
   while (true) {
     if (prompt != nullptr) _impl->err << prompt << std::flush;
-    if (!std::getline(script, line)) break;
+    VYNScriptLine read = VYNReadScriptLine(script, line);
+    if (read == VYNScriptLine::End) break;
     ++lineNumber;
+    if (read == VYNScriptLine::TooLong) {
+      _impl->err << "error: " << lineNumber << ": the line is longer than " << kMaxScriptLineBytes << " bytes\n";
+      ++failed;
+      continue;
+    }
     if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!RunLine(line, lineNumber)) ++failed;

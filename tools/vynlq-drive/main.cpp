@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "VYNDriveHelp.h"
+#include "VYNDriveScript.h"
 #include "VYNDriveSession.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserTypeFactory.h"
@@ -23,13 +24,7 @@ int run(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
 
   std::ifstream file;
-  if (!scriptFile.empty()) {
-    file.open(scriptFile);
-    if (!file) {
-      std::cerr << "error: cannot read the script " << scriptFile << '\n';
-      return 1;
-    }
-  }
+  if (!scriptFile.empty() && !VYNOpenScript(scriptFile, file, std::cerr)) return 2;
   std::vector<std::string> errors;
   if (!VYNKnowledgeBase::Open(folder, errors)) {
     for (const std::string& line : errors) std::cerr << line << '\n';

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "VYNKbReference.h"
+#include "VYNTextEscape.h"
 #include "VYNLQReferenceIndex.h"
 
 namespace {
@@ -43,8 +44,8 @@ int runFind(const FindOptions& options) {
   }
   for (const VYNLQReferenceHit& hit : hits) {
     const VYNLQReferenceItem& item = *hit.item;
-    std::cout << VYNLQReferenceKindName(item.kind) << '\t' << KbField(item.dictionary) << '\t' << KbField(item.entry) << '\t'
-              << KbField(item.attribute) << '\t' << VYNLQReferenceMatchName(hit.match) << '\n';
+    std::cout << VYNLQReferenceKindName(item.kind) << '\t' << VYNEscapeText(item.dictionary) << '\t' << VYNEscapeText(item.entry) << '\t'
+              << VYNEscapeText(item.attribute) << '\t' << VYNLQReferenceMatchName(hit.match) << '\n';
   }
   return 0;
 }

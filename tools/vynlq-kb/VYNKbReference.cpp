@@ -19,13 +19,3 @@ std::unique_ptr<VYNLQReferenceIndex> OpenReference(const std::string& folder) {
   return index;
 }
 
-std::string KbField(std::string_view text) {
-  std::string out;
-  for (char c : text) {
-    if (c == '\t') out += "\\t";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\\') out += "\\\\";
-    else out += c;
-  }
-  return out;
-}

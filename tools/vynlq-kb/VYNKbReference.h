@@ -27,7 +27,4 @@ VYNKbCommand AddExportCommand(CLI::App& app);
 /// is closed again and the type factory dropped: the index keeps what it needs.
 std::unique_ptr<VYNLQReferenceIndex> OpenReference(const std::string& folder);
 
-/// A field of a text line: tab, line feed and backslash written \t, \n and \\.
-std::string KbField(std::string_view text);
-
 #endif

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "VYNKbReference.h"
+#include "VYNTextEscape.h"
 #include "VYNLQReferenceIndex.h"
 
 namespace {
@@ -23,8 +24,8 @@ nlohmann::json placesOf(const std::vector<const VYNLQReferenceItem*>& items) {
 
 void printLines(const char* relation, const std::vector<const VYNLQReferenceItem*>& items) {
   for (const VYNLQReferenceItem* item : items)
-    std::cout << relation << '\t' << KbField(item->dictionary) << '\t' << KbField(item->entry) << '\t'
-              << KbField(item->attribute) << '\n';
+    std::cout << relation << '\t' << VYNEscapeText(item->dictionary) << '\t' << VYNEscapeText(item->entry) << '\t'
+              << VYNEscapeText(item->attribute) << '\n';
 }
 
 int runUses(const UsesOptions& options) {

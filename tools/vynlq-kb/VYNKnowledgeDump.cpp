@@ -9,28 +9,12 @@
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserFeatureType.h"
 #include "VYNLQBrowserTypeFactory.h"
+#include "VYNTextEscape.h"
 
 namespace {
 
-std::string field(const VYNUnicodeString& text) {
-  std::string out;
-  for (char c : text.ConvertToChar()) {
-    switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out;
-}
+// One tab-separated field: tabs, line feeds and every other control character escaped.
+std::string field(const VYNUnicodeString& text) { return VYNEscapeText(text.ConvertToChar()); }
 
 // Snapshot of a table's keys and values, so that a walk is never disturbed by what reading
 // an entry adds to the table.
@@ -70,7 +54,7 @@ bool readRound(std::set<VYNBaseUnknown*>& read) {
     if (dictionary == nullptr) continue;
     if (read.insert(dictionary).second) readSomething = true;
     for (auto& [key, entry] : entriesOf(typesOf(dictionary))) {
-      if (!entry->IsAKindOf("VYNLQBrowserFeatureType") || !read.insert(entry.Get()).second) continue;
+      if (!entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName()) || !read.insert(entry.Get()).second) continue;
       readSomething = true;
       VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
       VYNLQBrowserFeatureType_var base;
@@ -103,7 +87,7 @@ void printModel(std::ostream& out) {
       auto* composite = static_cast<VYNLQBrowserCompositeType*>(entry.Get());
       printEntry(out, "\tS\t", key, composite);
       out << '\n';
-      if (!entry->IsAKindOf("VYNLQBrowserFeatureType")) continue;
+      if (!entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) continue;
       VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
       VYNLQBrowserFeatureType_var base;
       featureType->getBaseType(base);

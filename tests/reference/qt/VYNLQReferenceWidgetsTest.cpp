@@ -32,9 +32,7 @@ QApplication& Application() {
 }
 
 std::string Selected(VYNLQBrowserDlg* browser, const char* list) {
-  VYNUnicodeString line;
-  dynamic_cast<VYNDlgSelectorList*>(browser->FindChild(list))->GetSelect(&line, 1);
-  return line.ConvertToChar();
+  return vyntest::SelectedLine(dynamic_cast<VYNDlgSelectorList*>(browser->FindChild(list)));
 }
 
 // A host dialog with a formula editor and its toolbar; the browser opened from the toolbar.
