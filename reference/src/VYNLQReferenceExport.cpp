@@ -251,7 +251,8 @@ void Exporter::placeAll() {
   }
   for (const VYNLQReferenceItem& item : _index.Items()) {
     const std::string& page = _pages.at(item.dictionary);
-    std::set<std::string>& taken = anchors[page];
+    // The page's own elements keep their ids: an entry named "Search" takes "search-2".
+    std::set<std::string>& taken = anchors.try_emplace(page, std::set<std::string>{"search", "results"}).first->second;
     std::string anchor;
     if (item.attribute.empty()) {
       anchor = unique(taken, slugOf(item.entry, "entry"));
@@ -442,7 +443,7 @@ const char* const kSearchScript = R"JS(// Client-side search over the names of t
   function parts(name, query, at, part, failed) {
     if (at === query.length) return true;
     for (var p = part; p < name.starts.length; p++) {
-      var key = at * 1000 + p;
+      var key = at + ":" + p;
       if (failed[key]) continue;
       var start = name.starts[p], length = 0;
       while (at + length < query.length && name.compact[start + length] === query[at + length]) length++;

@@ -105,7 +105,8 @@ class EscapingTest : public ReferenceTest {
  protected:
   void WriteKnowledgeBase(const vyntest::TempDir& folder) override {
     folder.Write("knowledge.json", R"({"format": 1, "packages": [{"name": "Esc", "types": [
-      {"name": "Tag<&\"'>", "super": "Feature", "attributes": [{"name": "A<b>", "type": "Tag<&\"'>"}]}]}]})");
+      {"name": "Tag<&\"'>", "super": "Feature", "attributes": [{"name": "A<b>", "type": "Tag<&\"'>"}]},
+      {"name": "Search", "super": "Feature"}, {"name": "search", "super": "Feature"}]}]})");
     folder.Write("msg/Esc.json", R"({"PackageName": "Fonts & <Tags> \"q\""})");
     folder.Write("msg/VYNPackageEsc.json", R"({"Tag<&\"'>.Comment": "<script>alert('&')</script>"})");
   }
@@ -119,6 +120,10 @@ TEST_F(EscapingTest, EveryTextComesOutEscaped) {
   EXPECT_NE(page.find("<h3 id=\"tag\">Tag&lt;&amp;&quot;&#39;&gt;</h3>"), std::string::npos);
   EXPECT_NE(page.find("<title>Fonts &amp; &lt;Tags&gt; &quot;q&quot;</title>"), std::string::npos);
   EXPECT_NE(page.find("&lt;script&gt;alert(&#39;&amp;&#39;)&lt;/script&gt;"), std::string::npos);
+  // Entries never take the ids of the page's search field and results, nor each other's.
+  EXPECT_NE(page.find(R"(<h3 id="search-2">Search</h3>)"), std::string::npos);
+  EXPECT_NE(page.find(R"(<h3 id="search-3">search</h3>)"), std::string::npos);
+  ExpectLinksResolve(out.Path() / "html", ".html");
   for (const char* raw : {"Tag<&", "<script>alert", "A<b>", "<Tags>"}) {
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(out.Path()))
       if (entry.is_regular_file()) {
