@@ -1,14 +1,14 @@
 // Opening a knowledge base whose types form one long super-type chain down from Feature, each
-// type with an attribute typed by another type of the chain: the resolution of chains and
-// attribute types must grow linearly with the number of types.
+// type with an attribute typed by another type of the chain (the test suite opens the same
+// base of 50,000 types): the resolution of chains and attribute types must grow linearly.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "VYNDeepChainKnowledge.h"
 #include "VYNKnowledgeBase.h"
 
 namespace {
@@ -17,16 +17,7 @@ std::filesystem::path writeChain(int count) {
   const auto folder = std::filesystem::temp_directory_path() / ("vynlq-bench-chain-" + std::to_string(count));
   if (std::filesystem::exists(folder / "knowledge.json")) return folder;
   std::filesystem::create_directories(folder);
-  nlohmann::json types = nlohmann::json::array();
-  for (int i = 0; i < count; ++i) {
-    nlohmann::json type = {{"name", "T" + std::to_string(i)},
-                           {"super", i == 0 ? std::string("Feature") : "T" + std::to_string(i - 1)},
-                           {"attributes", {{{"name", "a"}, {"type", "T" + std::to_string((i * 7) % count)}}}}};
-    if (i % 2 == 0) type["instantiable"] = true;
-    types.push_back(std::move(type));
-  }
-  std::ofstream(folder / "knowledge.json")
-      << nlohmann::json{{"format", 1}, {"packages", {{{"name", "Big"}, {"types", types}}}}}.dump();
+  std::ofstream(folder / "knowledge.json") << vyntest::DeepChainKnowledge(count).dump();
   return folder;
 }
 

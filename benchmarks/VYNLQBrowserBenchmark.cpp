@@ -1,83 +1,223 @@
-// Timings of the work that grows with the knowledge base: opening it, and reading the whole
-// browser model the way a user who opens every dictionary and entry would.
+// Timings of the work that grows with the knowledge base, on generated knowledge bases of 10,
+// 100, 500 and 1,000 packages of 100 types (10 attributes a type, 40 signatures a package),
+// each beside the plain nlohmann parse of the same file, the yardstick that the ratios in
+// docs/performance.md divide by. Not part of the test suite:
+//   build/bin/VYNLQBrowserBenchmarks --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "VYNApplicationFrame.h"
+#include "VYNDialog.h"
+#include "VYNDialogToolkit.h"
+#include "VYNDriveSession.h"
+#include "VYNHashDicVYNLQBrowserCompositeType.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNKnowledgeDump.h"
+#include "VYNKnowledgeGenerator.h"
+#include "VYNLQBrowserDescriptionServices.h"
+#include "VYNLQBrowserDictionnary.h"
+#include "VYNLQBrowserTypeFactory.h"
+#include "VYNLQEditorDlg.h"
 
 namespace {
 
-// A knowledge base of `packages` packages of `typesPerPackage` feature types each, with
-// attributes of every kind, references across packages, methods and functions.
-std::filesystem::path writeKnowledgeBase(int packages, int typesPerPackage) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("vynlq-bench-" + std::to_string(packages) + "x" + std::to_string(typesPerPackage));
+// Written once per size into the temporary folder and kept for later runs.
+std::filesystem::path knowledgeBase(int packages) {
+  const auto folder = std::filesystem::temp_directory_path() / ("vynlq-bench-g1-" + std::to_string(packages));
   if (std::filesystem::exists(folder / "knowledge.json")) return folder;
-  std::filesystem::create_directories(folder);
-  std::mt19937 random(7);
-  const char* kinds[] = {"Real", "Integer", "String", "Boolean", "Length", "Angle", "Dimension"};
-  nlohmann::json packageList = nlohmann::json::array();
-  std::vector<std::string> declared;
-  for (int p = 0; p < packages; ++p) {
-    nlohmann::json types = nlohmann::json::array();
-    nlohmann::json signatures = nlohmann::json::array();
-    for (int t = 0; t < typesPerPackage; ++t) {
-      const std::string name = "P" + std::to_string(p) + "T" + std::to_string(t);
-      std::string super = "Feature";
-      if (t > 0) super = "P" + std::to_string(p) + "T" + std::to_string(random() % t);
-      nlohmann::json attributes = nlohmann::json::array();
-      for (int a = 0; a < 8; ++a) attributes.push_back({{"name", "A" + std::to_string(a)}, {"type", kinds[random() % 7]}});
-      if (!declared.empty()) attributes.push_back({{"name", "Ref"}, {"type", declared[random() % declared.size()]}});
-      types.push_back({{"name", name}, {"super", super}, {"attributes", attributes}});
-      if (t % 4 == 0) {
-        signatures.push_back({{"name", "M" + std::to_string(t)}, {"text", name + ".M" + std::to_string(t) + "(): Real"},
-                              {"kind", 2}, {"arguments", {name}}, {"flags", 0x40}, {"available", true}});
-        signatures.push_back({{"name", "F" + std::to_string(t)}, {"text", "F" + std::to_string(p) + "_" + std::to_string(t) + "(x: Real): Real"},
-                              {"kind", 1}, {"arguments", {"Real"}}, {"flags", 0x80}, {"available", true}});
-      }
-      declared.push_back(name);
-    }
-    packageList.push_back({{"name", "P" + std::to_string(p)}, {"types", types}, {"signatures", signatures}});
-  }
-  std::ofstream(folder / "knowledge.json") << nlohmann::json{{"format", 1}, {"packages", packageList}}.dump();
+  VYNKnowledgeShape shape;
+  shape.packages = packages;
+  std::string error;
+  if (!GenerateKnowledgeBase(folder, shape, error)) throw std::runtime_error(error);
   return folder;
 }
 
-void BM_OpenKnowledgeBase(benchmark::State& state) {
-  const auto folder = writeKnowledgeBase(static_cast<int>(state.range(0)), 200);
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Opens the knowledge base of the benchmark's size for the benchmark's life.
+class OpenKnowledgeBase {
+ public:
+  explicit OpenKnowledgeBase(benchmark::State& state) {
+    std::vector<std::string> errors;
+    _open = VYNKnowledgeBase::Open(knowledgeBase(static_cast<int>(state.range(0))), errors);
+    if (!_open) state.SkipWithError("the knowledge base does not open");
+  }
+  ~OpenKnowledgeBase() {
+    VYNLQBrowserTypeFactory::deleteFactory();
+    VYNKnowledgeBase::Close();
+  }
+  bool IsOpen() const { return _open; }
+
+ private:
+  bool _open = false;
+};
+
+void perType(benchmark::State& state) {
+  state.SetItemsProcessed(state.iterations() * state.range(0) * 100);
+  state.SetComplexityN(state.range(0));
+}
+
+void BM_NlohmannParse(benchmark::State& state) {
+  const auto file = knowledgeBase(static_cast<int>(state.range(0))) / "knowledge.json";
+  for (auto _ : state) {
+    const nlohmann::json document = nlohmann::json::parse(readFile(file));
+    benchmark::DoNotOptimize(document.size());
+  }
+  perType(state);
+}
+
+void BM_Open(benchmark::State& state) {
+  const auto folder = knowledgeBase(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::vector<std::string> errors;
     if (!VYNKnowledgeBase::Open(folder, errors)) state.SkipWithError("the knowledge base does not open");
     VYNKnowledgeBase::Close();
   }
-  state.SetItemsProcessed(state.iterations() * state.range(0) * 200);
+  perType(state);
 }
-BENCHMARK(BM_OpenKnowledgeBase)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 
-void BM_ReadWholeModel(benchmark::State& state) {
-  const auto folder = writeKnowledgeBase(static_cast<int>(state.range(0)), 200);
-  std::vector<std::string> errors;
-  if (!VYNKnowledgeBase::Open(folder, errors)) {
-    state.SkipWithError("the knowledge base does not open");
-    return;
+void BM_LoadDictionaries(benchmark::State& state) {
+  OpenKnowledgeBase base(state);
+  for (auto _ : state) {
+    VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription()->LoadDictionaries();
+    state.PauseTiming();
+    VYNLQBrowserTypeFactory::deleteFactory();
+    state.ResumeTiming();
   }
+  perType(state);
+}
+
+// The dictionary list, then the first package's entries, as the browser's first pick reads
+// them: every type that the package reaches is built.
+void BM_FirstPick(benchmark::State& state) {
+  OpenKnowledgeBase base(state);
+  for (auto _ : state) {
+    VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription()->LoadDictionaries();
+    const VYNHashDicVYNLQBrowserCompositeType* dictionaries = nullptr;
+    VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(dictionaries);
+    VYNLQBrowserDictionnary_var first(dictionaries->Locate(VYNUnicodeString("P0")));
+    const VYNHashDicVYNLQBrowserCompositeType* types = nullptr;
+    first->getTypes(types);
+    benchmark::DoNotOptimize(types);
+    first = VYNLQBrowserDictionnary_var();
+    state.PauseTiming();
+    VYNLQBrowserTypeFactory::deleteFactory();
+    state.ResumeTiming();
+  }
+  perType(state);
+}
+
+// Every dictionary and every entry read, as vynlq-kb dump does.
+void BM_WholeModel(benchmark::State& state) {
+  OpenKnowledgeBase base(state);
   for (auto _ : state) {
     std::ostringstream out;
     DumpBrowserModel(0, out);
     benchmark::DoNotOptimize(out.str().size());
   }
-  VYNKnowledgeBase::Close();
-  state.SetItemsProcessed(state.iterations() * state.range(0) * 200);
+  perType(state);
 }
-BENCHMARK(BM_ReadWholeModel)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A session on the open knowledge base: the formula dialog of vynlq-drive.
+class Session {
+ public:
+  Session() : _session(_out, _err) {}
+  void Run(const std::string& line) {
+    if (!_session.RunLine(line, 1)) throw std::runtime_error(line + ": " + _err.str());
+    _out.str("");
+  }
+
+ private:
+  std::ostringstream _out, _err;
+  VYNDriveSession _session;
+};
+
+// The browser opened on the word under the caret once every dictionary is loaded: the jump
+// looks for the word in each of them.
+void BM_JumpOverLoadedDictionaries(benchmark::State& state) {
+  OpenKnowledgeBase base(state);
+  {
+    std::ostringstream out;
+    Session session;
+    session.Run("text x = P" + std::to_string(state.range(0) - 1) + "T99");
+    session.Run("press formula browser");
+    session.Run("close browser");
+    for (auto _ : state) {
+      session.Run("press formula browser");
+      state.PauseTiming();
+      session.Run("close browser");
+      state.ResumeTiming();
+    }
+  }
+  perType(state);
+}
+
+// One character typed at the end of a formula of `range(0)` bytes, as the user types it.
+void BM_Keystroke(benchmark::State& state) {
+  std::string formula;
+  while (static_cast<int>(formula.size()) < state.range(0)) formula += "Length_" + std::to_string(formula.size()) + " + ";
+  auto* editor = new VYNLQEditorDlg(VYNApplicationFrame::GetFrame()->GetMainWindow(), "editor", 0);
+  const VYNUnicodeString text(formula);
+  editor->SetText(text, 0);
+  editor->SetInternalText(text, 1, 0, 1);
+  const int end = text.GetLengthInChar();
+  editor->SetSelection(end, end);
+  const VYNUnicodeString typed("x");
+  int typedSinceReset = 0;
+  for (auto _ : state) {
+    if (!VYNUser::Type(editor, typed)) state.SkipWithError("the editor takes no typing");
+    // The formula is set back now and then, so that it stays of its size.
+    if (++typedSinceReset == 100) {
+      state.PauseTiming();
+      editor->SetText(text, 0);
+      editor->SetInternalText(text, 1, 0, 1);
+      editor->SetSelection(end, end);
+      typedSinceReset = 0;
+      state.ResumeTiming();
+    }
+  }
+  VYNApplicationFrame::DestroyFrame();
+  state.SetItemsProcessed(state.iterations());
+}
+
+// The token under a caret in the middle of a 10,000-character line.
+void BM_TokenFinder(benchmark::State& state) {
+  std::string line;
+  while (line.size() < 10000) line += "Part_" + std::to_string(line.size()) + ".Length + ";
+  auto* editor = new VYNLQEditorDlg(VYNApplicationFrame::GetFrame()->GetMainWindow(), "editor", 0);
+  const VYNUnicodeString text(line);
+  editor->SetText(text, 0);
+  editor->SetInternalText(text, 1, 0, 1);
+  editor->SetSelection(5000, 5000);
+  for (auto _ : state) {
+    VYNUnicodeString token;
+    editor->GetTokenBelowCursor(token, 1);
+    benchmark::DoNotOptimize(token);
+  }
+  VYNApplicationFrame::DestroyFrame();
+  state.SetItemsProcessed(state.iterations());
+}
+
+#define VYN_SIZES ->Arg(10)->Arg(100)->Arg(500)->Arg(1000)->Unit(benchmark::kMillisecond)->Complexity()
+BENCHMARK(BM_NlohmannParse) VYN_SIZES;
+BENCHMARK(BM_Open) VYN_SIZES;
+BENCHMARK(BM_LoadDictionaries) VYN_SIZES;
+BENCHMARK(BM_FirstPick) VYN_SIZES;
+BENCHMARK(BM_WholeModel) VYN_SIZES;
+BENCHMARK(BM_JumpOverLoadedDictionaries) VYN_SIZES;
+BENCHMARK(BM_Keystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TokenFinder)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 # Installs what the build needs on a Debian 12 machine, when it is missing.
 set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
+  libsimdjson-dev
   libclang-rt-14-dev  # FuzzedDataProvider.h for the fuzz targets
   libicu-dev chromium qt6-base-dev)  # folding for the reference's search, its page test, its widgets
 missing=()

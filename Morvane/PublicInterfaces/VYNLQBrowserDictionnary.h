@@ -23,6 +23,8 @@ class ExportedByVYNLQBrowser VYNLQBrowserDictionnary : public VYNLQBrowserCompos
 
  protected:
   friend class VYNLQBrowserTypeFactory;
+  // The default description runs the loads that this type would ask of it in its own loop.
+  friend class VYNLQBrowserDescriptionImpl;
   VYNLQBrowserDictionnary(const VYNILQBrowserDescription_var& iDescription, const VYNUnicodeString& iTypeName,
                           const VYNUnicodeString& iInternalName);
   ~VYNLQBrowserDictionnary() override;

@@ -39,6 +39,8 @@ class ExportedByVYNLQBrowser VYNLQBrowserFeatureType : public VYNLQBrowserCompos
 
  protected:
   friend class VYNLQBrowserTypeFactory;
+  // The default description runs the loads that this type would ask of it in its own loop.
+  friend class VYNLQBrowserDescriptionImpl;
   VYNLQBrowserFeatureType(const VYNILQBrowserDescription_var& iDescription, const VYNUnicodeString& iTypeName,
                           const VYNLQBrowserFeatureType_var& iBaseType, const VYNUnicodeString& iPastableText,
                           const VYNUnicodeString& iRefName);

@@ -66,7 +66,7 @@ foreach(binary ${binaries})
     endif()
   endforeach()
 endforeach()
-file(GLOB_RECURSE texts ${prefix}/lib/cmake/* ${prefix}/share/*)
+file(GLOB_RECURSE texts ${prefix}/include/* ${prefix}/lib/cmake/* ${prefix}/share/*)
 foreach(text ${texts})
   file(READ ${text} content)
   foreach(folder ${BUILD_DIR} ${SOURCE_DIR})
@@ -82,6 +82,10 @@ run("configuring the consumer" ${CMAKE_COMMAND} -S ${SOURCE_DIR}/tests/install/c
   -G ${GENERATOR} -DCMAKE_CXX_COMPILER=${CXX} -DCMAKE_BUILD_TYPE=Debug -DCMAKE_PREFIX_PATH=${prefix}
   -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF "-DCMAKE_CXX_FLAGS=${CXX_FLAGS}"
   "-DCMAKE_EXE_LINKER_FLAGS=${LINKER_FLAGS}")
+file(STRINGS ${consumerBuild}/CMakeCache.txt found REGEX "^VYNLQBrowser_DIR:")
+if(NOT found STREQUAL "VYNLQBrowser_DIR:PATH=${prefix}/lib/cmake/VYNLQBrowser")
+  message(FATAL_ERROR "the consumer found another package: ${found}")
+endif()
 run("building the consumer" ${CMAKE_COMMAND} --build ${consumerBuild} -j ${JOBS})
 
 # --- Move the prefix, then run from there ----------------------------------------------------

@@ -188,31 +188,6 @@ VYNLQBrowserFeatureType_var VYNLQTestDescription::resolve(const VYNLQTestTarget&
   return VYNLQBrowserFeatureType_var(type.Get());
 }
 
-std::string TypeName(const VYNLQBrowserType* type) {
-  if (type == nullptr) return "";
-  VYNUnicodeString name;
-  type->GetTypeName(name);
-  return name.ConvertToChar();
-}
-
-void ReleaseTable(VYNHashDicVYNLQBrowserCompositeType*& table) {
-  if (table == nullptr) return;
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr; value = table->Next(&key, &key))
-    value->Release();
-  delete table;
-  table = nullptr;
-}
-
-std::vector<std::string> TableContent(const VYNHashDicVYNLQBrowserCompositeType* table) {
-  std::vector<std::string> content;
-  if (table == nullptr) return content;
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr; value = table->Next(&key, &key))
-    content.push_back(key.ConvertToChar() + "=" + TypeName(value));
-  return content;
-}
-
 void VYNLQBrowserTest::SetUp() {
   VYNLQBrowserTypeFactory::deleteFactory();
   LiveObjectTest::SetUp();

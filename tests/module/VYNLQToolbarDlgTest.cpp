@@ -391,8 +391,7 @@ TEST_F(ToolbarTest, AChoiceWithoutASelectionPastesNothing) {
 }
 
 TEST_F(ToolbarTest, ReportsFromTheEmbeddingDialogReachOnlyAnOpenWizard) {
-  VYNIType_var circle;
-  VYNGlobalFunctions::GetTypeDictionary()->FindType("Circle", circle);
+  VYNIType_var circle = vyntest::KnowledgeType("Circle");
   EXPECT_EQ(toolbar->OnFeatureSelected(VYNBaseUnknown_var(circle.Get())), 0);
   toolbar->OnTokenUnderCursorChange("Circle");
 

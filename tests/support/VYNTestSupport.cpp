@@ -12,6 +12,7 @@
 
 #include "VYNDialog.h"
 #include "VYNFatalError.h"
+#include "VYNITypeDictionary.h"
 
 namespace vyntest {
 
@@ -77,6 +78,19 @@ std::filesystem::path TempDir::Write(const std::filesystem::path& relative, cons
 
 std::filesystem::path SourceDir() { return VYN_SOURCE_DIR; }
 std::filesystem::path BinaryDir() { return VYN_BINARY_DIR; }
+
+VYNIType_var KnowledgeType(const std::string& name) {
+  VYNIType_var type;
+  if (VYNITypeDictionary_var dictionary = VYNGlobalFunctions::GetTypeDictionary(); !dictionary.IsNull())
+    dictionary->FindType(VYNUnicodeString(name), type);
+  return type;
+}
+
+std::string KnowledgeTypeName(const VYNIType_var& type) {
+  VYNUnicodeString name;
+  if (!type.IsNull()) type->GetName(name);
+  return Utf8(name);
+}
 
 std::vector<std::string> Lines(const VYNDlgSelectorList* list) {
   std::vector<std::string> lines;

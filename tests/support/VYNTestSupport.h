@@ -12,6 +12,7 @@
 #include "VYNBaseUnknown.h"
 #include "VYNCommand.h"
 #include "VYNCommandSelector.h"
+#include "VYNIType.h"
 #include "VYNUnicodeString.h"
 
 class VYNDlgSelectorList;
@@ -84,6 +85,13 @@ std::filesystem::path SourceDir();
 std::filesystem::path BinaryDir();
 
 inline std::string Utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }
+
+// --- Knowledge types ---------------------------------------------------------------------
+
+/// The type of that name in the open knowledge base; null when there is none (or no base).
+VYNIType_var KnowledgeType(const std::string& name);
+/// The name of a knowledge type; "" for null.
+std::string KnowledgeTypeName(const VYNIType_var& type);
 
 // --- Controls ------------------------------------------------------------------------------
 

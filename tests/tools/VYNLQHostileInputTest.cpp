@@ -159,6 +159,27 @@ TEST(HostileInputTest, AScriptThatIsAFolderMissingOrUnreadableIsAnErrorWithStatu
   fs::permissions(unreadable, fs::perms::owner_all);
 }
 
+// A broken catalog in a VYN_CATALOG_PATH root is reported and passed over: the installation's
+// catalog of that name still gives the browser its texts and titles.
+TEST(HostileInputTest, ABrokenCatalogOnTheCatalogPathWarnsAndHidesNothing) {
+  const vyntest::TempDir roots;
+  roots.Write("broken/msg/VYNLQBrowserDlg.json", "{\"commentName1.Type\": ");
+  roots.Write("broken/rsc/VYNLQBrowserDlg.json", "[\"not\", \"an object\"]");
+  const std::string script = "text Result = Coinc\npress formula browser\npick browser dicoList Part Design\n"
+                             "pick browser sectionList Hole\ntitle browser commentName1\ntitle browser insertDefinition\n";
+  const ToolRun plain = RunTool("vynlq-drive", {SampleKnowledgeBase()}, script, "env -u VYN_CATALOG_PATH ");
+  const ToolRun run = RunTool("vynlq-drive", {SampleKnowledgeBase()}, script,
+                              "env VYN_CATALOG_PATH=" + Quoted((roots.Path() / "broken").string()) + " ");
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, plain.out);
+  EXPECT_NE(run.out.find("browser.commentName1\tType: Hole"), std::string::npos) << run.out;
+  const fs::path broken = roots.Path() / "broken";
+  EXPECT_EQ(run.err, "warning: " + (broken / "msg" / "VYNLQBrowserDlg.json").string() + ": (root): invalid JSON, passed over\n" +
+                         "warning: " + (broken / "rsc" / "VYNLQBrowserDlg.json").string() +
+                         ": (root): must be an object, passed over\n");
+}
+
 TEST(HostileInputTest, AnUnreadableKnowledgeBaseFolderCannotBeRead) {
   const vyntest::TempDir folder;
   folder.Write("kb/knowledge.json", R"({"format": 1, "packages": []})");

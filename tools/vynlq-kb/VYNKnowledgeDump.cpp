@@ -111,12 +111,14 @@ void printModel(std::ostream& out) {
 }  // namespace
 
 void DumpBrowserModel(int mode, std::ostream& out) {
-  {
-    VYNILQBrowserDescription_var description = mode == 1
-                                                   ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
-                                                   : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription();
-    description->LoadDictionaries();
-  }
+  DumpBrowserModel(mode == 1 ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
+                             : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription(),
+                   out);
+}
+
+void DumpBrowserModel(VYNILQBrowserDescription_var description, std::ostream& out) {
+  description->LoadDictionaries();
+  description = VYNILQBrowserDescription_var();
   std::set<VYNBaseUnknown*> read;
   while (readRound(read)) {
   }

@@ -3,6 +3,8 @@
 
 #include <ostream>
 
+#include "VYNILQBrowserDescription.h"
+
 /// Reads the whole browser model that a default description of `mode` offers for the open
 /// knowledge base, then writes it to `out`, one item a line:
 ///
@@ -16,5 +18,9 @@
 /// can register dictionaries and build feature types in dictionaries already read. The type
 /// factory is deleted at the end.
 void DumpBrowserModel(int mode, std::ostream& out);
+
+/// The same, from the dictionaries that `description` registers; the caller's handle is the
+/// last reference that the dump leaves on it.
+void DumpBrowserModel(VYNILQBrowserDescription_var description, std::ostream& out);
 
 #endif

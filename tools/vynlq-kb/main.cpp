@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "VYNKnowledgeBase.h"
+#include "VYNKnowledgeBaseData.h"
 #include "VYNKnowledgeDump.h"
 #include "VYNKbReference.h"
+#include "VYNKnowledgeGenerator.h"
 
 namespace {
 
@@ -23,6 +25,7 @@ namespace {
 int run(int argc, char** argv) {
   CLI::App app{"Checks a knowledge base, or dumps what the dictionary browser shows of it."};
   app.require_subcommand(1);
+  app.fallthrough();  // options of the tool itself, such as --max-file-size, also after the subcommand
 
   std::string checkFolder;
   CLI::App* check = app.add_subcommand("check", "Check a knowledge-base folder and count what it holds");
@@ -35,9 +38,16 @@ int run(int argc, char** argv) {
   dump->add_option("--mode", mode, "0: the dictionary browser's description, 1: the type chooser's")
       ->check(CLI::IsMember({0, 1}));
 
+  int generated = -1;
+  AddGenerateCommand(app, generated);
   const VYNKbCommand referenceCommands[] = {AddFindCommand(app), AddUsesCommand(app), AddExportCommand(app)};
+  vynkb::Limits limits = vynkb::CurrentLimits();
+  app.add_option("--max-file-size", limits.maxFileBytes, "the largest knowledge.json that is read, in bytes")
+      ->default_val(limits.maxFileBytes);
 
   CLI11_PARSE(app, argc, argv);
+  vynkb::SetLimits(limits);
+  if (generated >= 0) return generated;
   for (const VYNKbCommand& command : referenceCommands)
     if (command.command->parsed()) return command.run();
 

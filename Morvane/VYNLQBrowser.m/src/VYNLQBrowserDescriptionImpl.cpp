@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <unordered_set>
 
 #include "VYNHashDicVYNLQBrowserCompositeType.h"
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserFeatureType.h"
 #include "VYNLQBrowserFeatureTypeReference.h"
+#include "VYNLQBrowserLoadTask.h"
 #include "VYNLQBrowserRepositoryVisitor.h"
 #include "VYNLQBrowserSimpleType.h"
 #include "VYNLQBrowserTypeFactory.h"
@@ -36,24 +38,19 @@ int loadPackageCatalog(VYNMsgCatalog& catalog, const VYNUnicodeString& name) {
   return catalog.LoadMsgCatalog(narrow.c_str());
 }
 
-// The whole method list, asked for before a package's signatures are read (once per package turn of
-// LoadDictionary, once per call of LoadFeatureType); the answer is not used.
-void askWholeMethodList() {
-  if (VYNPymMethodDictionary* methods = VYNPymMethodDictionary::GetMethodDictionary()) {
-    VYNListValVYNBaseUnknown_var unused;
-    methods->Methods(unused);
-  }
+// Keeps the names of the candidate list that are installed, in order.
+void keepInstalled(VYNListValVYNUnicodeString& ioCandidates, const std::vector<VYNUnicodeString>& iInstalled) {
+  const std::unordered_set<VYNUnicodeString> installed(iInstalled.begin(), iInstalled.end());
+  VYNListValVYNUnicodeString kept;
+  for (const VYNUnicodeString& candidate : ioCandidates)
+    if (installed.contains(candidate)) kept.Append(candidate);
+  ioCandidates = kept;
 }
 
-// Drops every name of the candidate list that is not installed, in place.
-void keepInstalled(VYNListValVYNUnicodeString& candidates, const VYNListValVYNUnicodeString& installed) {
-  for (int position = 1; position <= candidates.Size();) {
-    if (installed.Locate(candidates[position]) == 0) {
-      candidates.RemovePosition(position);
-      continue;
-    }
-    ++position;
-  }
+VYNLQBrowserCompositeType_var entryOf(VYNLQBrowserDictionnary* iDictionary, const VYNUnicodeString& iKey) {
+  VYNLQBrowserCompositeType_var entry;
+  iDictionary->getTypeForKey(entry, iKey);
+  return entry;
 }
 
 }  // namespace
@@ -84,77 +81,206 @@ int VYNLQBrowserDescriptionImpl::typeDebugMode() {
   return typeDebugModeValue;
 }
 
+
+// --- What the loaders read once per knowledge base --------------------------------------------
+
+VYNLQBrowserKnowledgeIndex& VYNLQBrowserDescriptionImpl::knowledgeOf(VYNITypeDictionary_var& ioTypeDictionary) {
+  // The host's answers do not change while its type dictionary lives; the index keeps that
+  // dictionary, so a new knowledge base can never be mistaken for the one indexed.
+  if (_knowledge != nullptr && _knowledge->typeDictionary.Get()->GetImpl(0) == ioTypeDictionary.Get()->GetImpl(0))
+    return *_knowledge;
+  auto knowledge = std::make_unique<VYNLQBrowserKnowledgeIndex>();
+  knowledge->typeDictionary = ioTypeDictionary;
+  ioTypeDictionary->ListPackages(knowledge->packages);
+  knowledge->displayNames.reserve(static_cast<std::size_t>(knowledge->packages.Size()));
+  for (const VYNUnicodeString& package : knowledge->packages) {
+    const std::size_t position = knowledge->displayNames.size();
+    knowledge->packagePositions.emplace(package, position);
+    knowledge->displayNames.push_back(GetPackageNLSName(package));
+    knowledge->packagesByDisplayName[knowledge->displayNames.back()].push_back(position);
+  }
+  _knowledge = std::move(knowledge);
+  return *_knowledge;
+}
+
+VYNUnicodeString VYNLQBrowserDescriptionImpl::displayNameOf(const VYNLQBrowserKnowledgeIndex& iKnowledge,
+                                                           const VYNUnicodeString& iPackage) {
+  const auto found = iKnowledge.packagePositions.find(iPackage);
+  if (found == iKnowledge.packagePositions.end()) return GetPackageNLSName(iPackage);
+  return iKnowledge.displayNames[found->second];
+}
+
+std::vector<VYNUnicodeString> VYNLQBrowserDescriptionImpl::packagesSharingDisplayName(
+    const VYNLQBrowserKnowledgeIndex& iKnowledge, const VYNUnicodeString& iPackage) {
+  std::vector<VYNUnicodeString> others;
+  const auto found = iKnowledge.packagePositions.find(iPackage);
+  if (found == iKnowledge.packagePositions.end()) return others;
+  for (std::size_t position : iKnowledge.packagesByDisplayName.at(iKnowledge.displayNames[found->second]))
+    if (position != found->second) others.push_back(iKnowledge.packages[static_cast<int>(position) + 1]);
+  return others;
+}
+
+const std::vector<VYNIPymSignature_var>& VYNLQBrowserDescriptionImpl::methodsOfObjectType(
+    VYNLQBrowserKnowledgeIndex& ioKnowledge, const VYNIType_var& iHostType) {
+  static const std::vector<VYNIPymSignature_var> none;
+  if (!ioKnowledge.typeDictionary || !iHostType) return none;
+  if (!ioKnowledge.methodsIndexed) {
+    ioKnowledge.methodsIndexed = true;
+    for (const VYNUnicodeString& package : ioKnowledge.packages) {
+      VYNListValVYNBaseUnknown_var signatures;
+      if (FAILED(ioKnowledge.typeDictionary->ListMethods(package, signatures))) continue;
+      for (const VYNBaseUnknown_var& element : signatures) {
+        VYNIPymSignature_var signature = element.Get();
+        if (!signaturePassesFlagTests(signature) || signature->Kind() != 2 || signature->ArgumentCount() < 1) continue;
+        VYNListValVYNBaseUnknown_var arguments;
+        signature->Arguments(arguments);
+        if (arguments.Size() < 1) continue;
+        VYNIPymArg_var first = arguments[1].Get();
+        if (!first) continue;
+        VYNIType_var objectType = first->Type();
+        if (!objectType) continue;
+        // The host keeps its types alive while its type dictionary lives, and the index keeps
+        // that dictionary: the address names the type for as long as the index is used.
+        ioKnowledge.methodsByObjectType[objectType->GetImpl(0)].push_back(signature);
+      }
+    }
+  }
+  auto found = ioKnowledge.methodsByObjectType.find(iHostType->GetImpl(0));
+  return found == ioKnowledge.methodsByObjectType.end() ? none : found->second;
+}
+
+void VYNLQBrowserDescriptionImpl::askWholeMethodList(VYNLQBrowserKnowledgeIndex& ioKnowledge) {
+  if (ioKnowledge.wholeMethodListAsked) return;
+  ioKnowledge.wholeMethodListAsked = true;
+  if (VYNPymMethodDictionary* methods = VYNPymMethodDictionary::GetMethodDictionary()) {
+    VYNListValVYNBaseUnknown_var unused;
+    methods->Methods(unused);
+  }
+}
+
+// --- Loads that a dictionary or a feature type asks for ---------------------------------------
+
+bool VYNLQBrowserDescriptionImpl::isThisDescription(const VYNILQBrowserDescription_var& iDescription) const {
+  VYNILQBrowserDescription* description = iDescription.Get();
+  return description != nullptr && description->GetImpl(0) == static_cast<const VYNBaseUnknown*>(this);
+}
+
+// As the dictionary's own first-use load: the flag is set first, then the description fills it.
+VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::ensureLoaded(
+    const VYNLQBrowserDictionnary_var& iDictionary) {
+  VYNLQBrowserDictionnary* dictionary = iDictionary;
+  if (dictionary == nullptr || dictionary->_loaded) co_return;
+  if (!isThisDescription(dictionary->_description)) {
+    dictionary->ifNotLoaded();
+    co_return;
+  }
+  dictionary->_loaded = 1;
+  co_await loadDictionary(iDictionary);
+}
+
+VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::ensureLoaded(
+    const VYNLQBrowserFeatureType_var& iFeatureType) {
+  VYNLQBrowserFeatureType* featureType = iFeatureType;
+  if (featureType == nullptr || featureType->_loaded) co_return;
+  if (!isThisDescription(featureType->_description)) {
+    featureType->ifNotLoaded();
+    co_return;
+  }
+  featureType->_loaded = 1;
+  co_await loadFeatureType(iFeatureType);
+}
+
 // --- The list of dictionaries ---------------------------------------------------------------
 
 HRESULT VYNLQBrowserDescriptionImpl::LoadDictionaries() {
-  VYNListValVYNUnicodeString installed;
-  VYNListValVYNUnicodeString packages;
-  VYNListValVYNUnicodeString candidates;
-  VYNPymDictionaryIndexVisitorInstalledPackages installedVisitor(installed);
-  VYNLQBrowserTypeRepositoryVisitor typeVisitor(&candidates);
-  VYNLQBrowserFunctionRepositoryVisitor functionVisitor(&candidates);
-
+  VYNListValVYNUnicodeString installedList;
+  VYNPymDictionaryIndexVisitorInstalledPackages installedVisitor(installedList);
   VYNITypeDictionary_var typeDictionary = VYNGlobalFunctions::GetTypeDictionary();
   if (!typeDictionary) return E_FAIL;
+  VYNListValVYNUnicodeString packages;
   if (FAILED(typeDictionary->ListPackages(packages))) return E_FAIL;
   VYNITypeDictionaryInternal_var index = typeDictionary;
   if (!index) return E_FAIL;
   VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
   if (factory == nullptr) return E_FAIL;
-  if (FAILED(index->VisitIndex(installedVisitor)) || FAILED(index->VisitIndex(typeVisitor))) return E_FAIL;
+  if (FAILED(index->VisitIndex(installedVisitor))) return E_FAIL;
+  const std::vector<VYNUnicodeString> installed(installedList.begin(), installedList.end());
 
-  const VYNILQBrowserDescription_var self = this;
+  if (FAILED(addPackageDictionaries(typeDictionary, index, factory, installed))) return E_FAIL;
+  if (FAILED(addFunctionsDictionary(typeDictionary, index, factory, installed))) return E_FAIL;
+  if (_mode == 1) return S_OK;
+  addUnitsAndConstantsDictionaries(factory);
+  return S_OK;
+}
 
-  // Type pass: installed type repositories, then every package that has types.
-  keepInstalled(candidates, installed);
-  for (const VYNUnicodeString& package : packages) {
+// Installed type repositories, then every package that has types, one dictionary each.
+HRESULT VYNLQBrowserDescriptionImpl::addPackageDictionaries(VYNITypeDictionary_var& ioTypeDictionary,
+                                                            VYNITypeDictionaryInternal_var& ioIndex,
+                                                            VYNLQBrowserTypeFactory* iFactory,
+                                                            const std::vector<VYNUnicodeString>& iInstalled) {
+  VYNListValVYNUnicodeString candidates;
+  VYNLQBrowserTypeRepositoryVisitor typeVisitor(&candidates);
+  if (FAILED(ioIndex->VisitIndex(typeVisitor))) return E_FAIL;
+  keepInstalled(candidates, iInstalled);
+  VYNLQBrowserKnowledgeIndex& knowledge = knowledgeOf(ioTypeDictionary);
+  for (const VYNUnicodeString& package : knowledge.packages) {
     VYNListValVYNIType_var types;
-    if (SUCCEEDED(typeDictionary->ListTypes(package, types, 0)) && types.Size() > 0) candidates.Append(package);
+    if (SUCCEEDED(ioTypeDictionary->ListTypes(package, types, 0)) && types.Size() > 0) candidates.Append(package);
   }
-  for (const VYNUnicodeString& package : candidates) {
-    VYNLQBrowserDictionnary_var::Adopt(factory->getVYNLQBrowserDictionnary(self, GetPackageNLSName(package), package));
-  }
+  const VYNILQBrowserDescription_var self = this;
+  for (const VYNUnicodeString& package : candidates)
+    VYNLQBrowserDictionnary_var::Adopt(iFactory->getVYNLQBrowserDictionnary(self, displayNameOf(knowledge, package), package));
+  return S_OK;
+}
 
-  // Function pass: installed function repositories, then every package that has signatures.
-  candidates.RemoveAll();
-  if (FAILED(index->VisitIndex(functionVisitor))) return E_FAIL;
-  keepInstalled(candidates, installed);
-  for (const VYNUnicodeString& package : packages) {
+// Installed function repositories, then every package that has signatures: one page each of
+// the functions dictionary.
+HRESULT VYNLQBrowserDescriptionImpl::addFunctionsDictionary(VYNITypeDictionary_var& ioTypeDictionary,
+                                                            VYNITypeDictionaryInternal_var& ioIndex,
+                                                            VYNLQBrowserTypeFactory* iFactory,
+                                                            const std::vector<VYNUnicodeString>& iInstalled) {
+  VYNListValVYNUnicodeString candidates;
+  VYNLQBrowserFunctionRepositoryVisitor functionVisitor(&candidates);
+  if (FAILED(ioIndex->VisitIndex(functionVisitor))) return E_FAIL;
+  keepInstalled(candidates, iInstalled);
+  VYNLQBrowserKnowledgeIndex& knowledge = knowledgeOf(ioTypeDictionary);
+  for (const VYNUnicodeString& package : knowledge.packages) {
     VYNListValVYNBaseUnknown_var signatures;
-    if (SUCCEEDED(typeDictionary->ListMethods(package, signatures)) && signatures.Size() > 0)
+    if (SUCCEEDED(ioTypeDictionary->ListMethods(package, signatures)) && signatures.Size() > 0)
       candidates.Append(package);
   }
-  if (candidates.Size() > 0) {
-    VYNUnicodeString functionsName = catalogText("VYNLQEWizardDescription", "Functions");
-    if (functionsName.IsEmpty()) functionsName = "Functions";
-    auto functions =
-        VYNLQBrowserDictionnary_var::Adopt(factory->getVYNLQBrowserDictionnary(self, functionsName, "Functions"));
-    if (!!functions) {
-      for (const VYNUnicodeString& package : candidates) {
-        VYNLQBrowserFeatureType_var::Adopt(factory->getVYNLQBrowserFeatureTypeInDictionnary(
-            self, GetPackageNLSName(package), VYNLQBrowserFeatureType_var(), functions, "", package));
-      }
-    }
+  if (candidates.Size() == 0) return S_OK;
+  VYNUnicodeString functionsName = catalogText("VYNLQEWizardDescription", "Functions");
+  if (functionsName.IsEmpty()) functionsName = "Functions";
+  const VYNILQBrowserDescription_var self = this;
+  auto functions =
+      VYNLQBrowserDictionnary_var::Adopt(iFactory->getVYNLQBrowserDictionnary(self, functionsName, "Functions"));
+  if (!functions) return S_OK;
+  for (const VYNUnicodeString& package : candidates) {
+    VYNLQBrowserFeatureType_var::Adopt(iFactory->getVYNLQBrowserFeatureTypeInDictionnary(
+        self, displayNameOf(knowledge, package), VYNLQBrowserFeatureType_var(), functions, "", package));
   }
+  return S_OK;
+}
 
-  if (_mode == 1) return S_OK;
-
-  // Units: one feature type per magnitude that has units, one leaf per named unit.
+// Units: one feature type per magnitude that has units, one leaf per named unit. Constants:
+// one feature type each.
+void VYNLQBrowserDescriptionImpl::addUnitsAndConstantsDictionaries(VYNLQBrowserTypeFactory* iFactory) {
+  const VYNILQBrowserDescription_var self = this;
   VYNMsgCatalog wizardCatalog;
   wizardCatalog.LoadMsgCatalog("VYNLQEWizardDescription");
   auto units = VYNLQBrowserDictionnary_var::Adopt(
-      factory->getVYNLQBrowserDictionnary(self, wizardCatalog.GetCatalogMsg("Units").BuildMessage(), "Units"));
+      iFactory->getVYNLQBrowserDictionnary(self, wizardCatalog.GetCatalogMsg("Units").BuildMessage(), "Units"));
   if (!!units) {
     VYNListValVYNBaseUnknown_var magnitudes;
-    if (VYNPymEquationDictionary* equations = VYNPymEquationContext::GetDictionary())
-      equations->Magnitudes(magnitudes);
+    if (VYNPymEquationDictionary* equations = VYNPymEquationContext::GetDictionary()) equations->Magnitudes(magnitudes);
     for (const VYNBaseUnknown_var& element : magnitudes) {
       VYNIPymMagnitude_var magnitude = element.Get();
       if (!magnitude) continue;
       VYNListValVYNBaseUnknown_var unitList;
       magnitude->Units(unitList);
       if (unitList.Size() < 1) continue;
-      auto magnitudeType = VYNLQBrowserFeatureType_var::Adopt(factory->getVYNLQBrowserFeatureTypeInDictionnary(
+      auto magnitudeType = VYNLQBrowserFeatureType_var::Adopt(iFactory->getVYNLQBrowserFeatureTypeInDictionnary(
           self, magnitude->Name(), VYNLQBrowserFeatureType_var(), units, "", ""));
       VYNLQBrowserFeatureType* target = magnitudeType;
       if (target == nullptr) continue;
@@ -164,63 +290,63 @@ HRESULT VYNLQBrowserDescriptionImpl::LoadDictionaries() {
         const VYNUnicodeString unitName = unit->Name();
         if (unitName.IsEmpty()) continue;
         auto leaf = VYNLQBrowserSimpleType_var::Adopt(
-            factory->getVYNLQBrowserSimpleType(self, unitName, VYNLQBrowserSimpleType::Unit, "", ""));
+            iFactory->getVYNLQBrowserSimpleType(self, unitName, VYNLQBrowserSimpleType::Unit, "", ""));
         if (!!leaf) target->addAttributeTypeForKey(leaf, unitName);
       }
     }
   }
 
-  // Constants: one feature type each.
   auto constants = VYNLQBrowserDictionnary_var::Adopt(
-      factory->getVYNLQBrowserDictionnary(self, wizardCatalog.GetCatalogMsg("Constants").BuildMessage(), "Constants"));
-  if (!!constants) {
-    VYNListValVYNBaseUnknown_var constantList;
-    if (VYNPymMethodDictionary* methods = VYNPymMethodDictionary::GetMethodDictionary()) methods->Constants(constantList);
-    for (const VYNBaseUnknown_var& element : constantList) {
-      VYNIPymParm_var constant = element.Get();
-      if (!constant) continue;
-      VYNLQBrowserFeatureType_var::Adopt(factory->getVYNLQBrowserFeatureTypeInDictionnary(
-          self, constant->Name(), VYNLQBrowserFeatureType_var(), constants, "", ""));
-    }
+      iFactory->getVYNLQBrowserDictionnary(self, wizardCatalog.GetCatalogMsg("Constants").BuildMessage(), "Constants"));
+  if (!constants) return;
+  VYNListValVYNBaseUnknown_var constantList;
+  if (VYNPymMethodDictionary* methods = VYNPymMethodDictionary::GetMethodDictionary()) methods->Constants(constantList);
+  for (const VYNBaseUnknown_var& element : constantList) {
+    VYNIPymParm_var constant = element.Get();
+    if (!constant) continue;
+    VYNLQBrowserFeatureType_var::Adopt(iFactory->getVYNLQBrowserFeatureTypeInDictionnary(
+        self, constant->Name(), VYNLQBrowserFeatureType_var(), constants, "", ""));
   }
-  return S_OK;
 }
 
 // --- The content of one dictionary ----------------------------------------------------------
 
 HRESULT VYNLQBrowserDescriptionImpl::LoadDictionary(const VYNLQBrowserDictionnary_var& iDictionary) {
-  VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
-  if (factory == nullptr) return E_FAIL;
-  VYNLQBrowserDictionnary* dictionary = iDictionary;
-  if (dictionary == nullptr) return E_FAIL;
-  VYNUnicodeString package;
-  if (FAILED(dictionary->getInternalName(package))) return E_FAIL;
-  VYNITypeDictionary_var typeDictionary = VYNGlobalFunctions::GetTypeDictionary();
-  if (!typeDictionary) return E_FAIL;
-  typeDictionary->PreparePackage(package);
-  VYNListValVYNUnicodeString packages;
-  typeDictionary->ListPackages(packages);
-
-  const HRESULT status = loadPackageIntoDictionary(iDictionary, package, typeDictionary, factory, packages);
-  // Packages that share the display name share the dictionary: the others' types and
-  // functions go into it too, after the package that it was registered for.
-  for (const VYNUnicodeString& other : packagesSharingDisplayName(package, packages))
-    loadPackageIntoDictionary(iDictionary, other, typeDictionary, factory, packages);
-  return status;
+  return loadDictionary(iDictionary).Run();
 }
 
-HRESULT VYNLQBrowserDescriptionImpl::loadPackageIntoDictionary(const VYNLQBrowserDictionnary_var& iDictionary,
-                                                               const VYNUnicodeString& iPackage,
-                                                               VYNITypeDictionary_var& ioTypeDictionary,
-                                                               VYNLQBrowserTypeFactory* iFactory,
-                                                               VYNListValVYNUnicodeString& ioPackages) {
+VYNLQBrowserDescriptionImpl::StatusTask VYNLQBrowserDescriptionImpl::loadDictionary(
+    VYNLQBrowserDictionnary_var iDictionary) {
+  VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
+  if (factory == nullptr) co_return E_FAIL;
+  VYNLQBrowserDictionnary* dictionary = iDictionary;
+  if (dictionary == nullptr) co_return E_FAIL;
+  VYNUnicodeString package;
+  if (FAILED(dictionary->getInternalName(package))) co_return E_FAIL;
+  VYNITypeDictionary_var typeDictionary = VYNGlobalFunctions::GetTypeDictionary();
+  if (!typeDictionary) co_return E_FAIL;
+  typeDictionary->PreparePackage(package);
+  VYNLQBrowserKnowledgeIndex& knowledge = knowledgeOf(typeDictionary);
+
+  const HRESULT status = co_await loadPackageIntoDictionary(iDictionary, package, typeDictionary, factory, knowledge);
+  // Packages that share the display name share the dictionary: the others' types and
+  // functions go into it too, after the package that it was registered for.
+  for (const VYNUnicodeString& other : packagesSharingDisplayName(knowledge, package))
+    co_await loadPackageIntoDictionary(iDictionary, other, typeDictionary, factory, knowledge);
+  co_return status;
+}
+
+VYNLQBrowserDescriptionImpl::StatusTask VYNLQBrowserDescriptionImpl::loadPackageIntoDictionary(
+    const VYNLQBrowserDictionnary_var& iDictionary, const VYNUnicodeString& iPackage,
+    VYNITypeDictionary_var& ioTypeDictionary, VYNLQBrowserTypeFactory* iFactory, VYNLQBrowserKnowledgeIndex& ioKnowledge) {
   VYNILQBrowserDescription_var self = this;
 
   VYNListValVYNIType_var types;
   VYNIBrowseTypeDictionary_var browsable = ioTypeDictionary;
   if (!browsable || FAILED(browsable->ListBrowsableTypes(iPackage, types, _mode == 1))) {
     types.RemoveAll();
-    if (const HRESULT listed = ioTypeDictionary->ListTypes(iPackage, types, 0); FAILED(listed)) return listed;
+    const HRESULT listed = ioTypeDictionary->ListTypes(iPackage, types, 0);
+    if (FAILED(listed)) co_return listed;
   }
 
   const int savedLoading = _loadingDictionary;
@@ -233,59 +359,47 @@ HRESULT VYNLQBrowserDescriptionImpl::loadPackageIntoDictionary(const VYNLQBrowse
     FeatureTypeLoadContext context;
     context.typeDictionary = &ioTypeDictionary;
     context.factory = iFactory;
-    context.packageNames = &ioPackages;
+    context.knowledge = &ioKnowledge;
     context.description = &self;
     context.hostType = type;
     context.dictionary = iDictionary;
     context.createInDictionary = 1;
-    BuildFeatureType(context);
+    co_await buildFeatureType(context);
   }
   _loadingDictionary = savedLoading;
 
-  if (_mode == 1) return S_OK;
+  if (_mode == 1) co_return S_OK;
 
-  askWholeMethodList();
-  const VYNUnicodeString displayName = GetPackageNLSName(iPackage);
-  addPackageSignatures(iPackage, ioTypeDictionary, iFactory, ioPackages, [&]() -> VYNLQBrowserType_var {
+  askWholeMethodList(ioKnowledge);
+  const VYNUnicodeString displayName = displayNameOf(ioKnowledge, iPackage);
+  co_await addPackageSignatures(iPackage, ioTypeDictionary, iFactory, ioKnowledge, [&]() -> VYNLQBrowserType_var {
     return VYNLQBrowserDictionnary_var::Adopt(iFactory->getVYNLQBrowserDictionnary(self, displayName, iPackage));
   });
-  return S_OK;
+  co_return S_OK;
 }
 
 // --- Feature types ----------------------------------------------------------------------------
 
-VYNLQBrowserType_var VYNLQBrowserDescriptionImpl::BuildFeatureType(FeatureTypeLoadContext& ioContext) {
-  if (ioContext.createInDictionary == 0) return FindFeatureTypeInPackages(ioContext, ioContext.hostType);
-  if (!ioContext.hostType) return VYNLQBrowserType_var();
-  VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(ioContext.dictionary);
-  if (dictionary == nullptr) return VYNLQBrowserType_var();
+VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::buildFeatureType(FeatureTypeLoadContext& ioContext) {
+  if (ioContext.createInDictionary == 0) co_return co_await findFeatureTypeInPackages(ioContext, ioContext.hostType);
+  if (!ioContext.hostType) co_return VYNLQBrowserType_var();
+  const VYNLQBrowserDictionnary_var dictionaryHandle = ioContext.dictionary;
+  VYNLQBrowserDictionnary* dictionary = dictionaryHandle;
+  if (dictionary == nullptr) co_return VYNLQBrowserType_var();
+  co_await ensureLoaded(dictionaryHandle);
 
   VYNUnicodeString name;
   ioContext.hostType->GetName(name);
-  {
-    VYNLQBrowserCompositeType_var existing;
-    dictionary->getTypeForKey(existing, name);
-    if (!!existing) return existing;
-  }
+  const VYNLQBrowserCompositeType_var existing = entryOf(dictionary, name);
+  if (!!existing) co_return existing;
 
-  // The base type is built first, up the host's super-type chain; a super type already on
-  // the way closes a cycle when its own chain leads back here, and the type that would close
-  // it gets no base type. Being on the way alone is no cycle: nested loads and attributes
-  // also reach types below one that still waits for its base.
-  VYNLQBrowserFeatureType_var baseType;
-  VYNBaseUnknown* self = ioContext.hostType->GetImpl(0);
-  auto superType = VYNIType_var::Adopt(ioContext.hostType->GetSuperType());
-  if (!!superType) {
-    VYNBaseUnknown* super = superType->GetImpl(0);
-    const bool closesCycle =
-        std::find(_superTypesOnTheWay.begin(), _superTypesOnTheWay.end(), super) != _superTypesOnTheWay.end() &&
-        superType->IsaKindOf(ioContext.hostType);
-    if (super != self && !closesCycle) {
-      _superTypesOnTheWay.push_back(self);
-      VYNLQBrowserType_var found = FindFeatureTypeInPackages(ioContext, superType);
-      _superTypesOnTheWay.pop_back();
-      if (!!found && found->IsAKindOf("VYNLQBrowserFeatureType")) baseType = found;
-    }
+  const VYNLQBrowserFeatureType_var baseType = co_await baseTypeOf(ioContext);
+  // A lookup made while this type waited for its base (an attribute that refers back to it)
+  // has built it already: that one stands, with its base, and is not filled twice.
+  const VYNLQBrowserCompositeType_var builtMeanwhile = entryOf(dictionary, name);
+  if (!!builtMeanwhile) {
+    if (!builtMeanwhile->IsAKindOf("VYNLQBrowserFeatureType")) co_return VYNLQBrowserType_var();
+    co_return builtMeanwhile;
   }
 
   VYNUnicodeString internalName;
@@ -294,146 +408,145 @@ VYNLQBrowserType_var VYNLQBrowserDescriptionImpl::BuildFeatureType(FeatureTypeLo
   auto featureType = VYNLQBrowserFeatureType_var::Adopt(ioContext.factory->getVYNLQBrowserFeatureTypeInDictionnary(
       *ioContext.description, name, baseType, ioContext.dictionary, "", packageCatalog));
   VYNLQBrowserFeatureType* built = featureType;
-  if (built == nullptr) return VYNLQBrowserType_var();
+  if (built == nullptr) co_return VYNLQBrowserType_var();
 
   VYNMsgCatalog comments;
   loadPackageCatalog(comments, packageCatalog);
   built->setDescription(comments.GetCatalogMsg((name + ".Comment").ConvertToChar()).BuildMessage());
-
-  if (VYNIAttributesDescription_var attributes = ioContext.hostType.Get(); !!attributes) {
-    VYNListValVYNAttributeInfos infos;
-    attributes->ListAttributes(infos, 0);
-    // The order decides: a Length is also tested after Real, so a standard type that were a
-    // kind of another would take the first kind that answers.
-    struct Kind {
-      VYNIType_var type;
-      VYNLQBrowserSimpleType::VYNValueType valueType;
-    };
-    const Kind kinds[] = {
-        {VYNParmDictionary::RealType(), VYNLQBrowserSimpleType::Double},
-        {VYNParmDictionary::IntegerType(), VYNLQBrowserSimpleType::Integer},
-        {VYNParmDictionary::StringType(), VYNLQBrowserSimpleType::String},
-        {VYNParmDictionary::BooleanType(), VYNLQBrowserSimpleType::Boolean},
-        {VYNParmDictionary::LengthType(), VYNLQBrowserSimpleType::String},
-        {VYNParmDictionary::AngleType(), VYNLQBrowserSimpleType::String},
-        {VYNParmDictionary::EnumType(), VYNLQBrowserSimpleType::Enum},
-        {VYNParmDictionary::DimensionType(), VYNLQBrowserSimpleType::String},
-    };
-    const VYNIType_var featureKind = VYNParmDictionary::FeatureType();
-    for (const VYNAttributeInfos& info : infos) {
-      if (typeDebugMode() == 0 && !info.IsVisible()) continue;
-      const VYNIType_var attributeType = info.Type();
-      if (!attributeType) continue;
-      VYNUnicodeString attributeTypeName;
-      attributeType->GetName(attributeTypeName);
-
-      VYNLQBrowserCompositeType_var entry;
-      const Kind* kind = std::find_if(std::begin(kinds), std::end(kinds),
-                                      [&](const Kind& k) { return !!k.type && attributeType->IsaKindOf(k.type); });
-      if (kind != std::end(kinds)) {
-        entry = VYNLQBrowserSimpleType_var::Adopt(ioContext.factory->getVYNLQBrowserSimpleType(
-            *ioContext.description, attributeTypeName, kind->valueType, "", ""));
-      } else if (!!featureKind && attributeType->IsaKindOf(featureKind)) {
-        VYNLQBrowserFeatureType_var target = FindFeatureTypeInPackages(ioContext, attributeType);
-        if (!!target && target->IsAKindOf("VYNLQBrowserFeatureType"))
-          entry = VYNLQBrowserFeatureTypeReference_var::Adopt(
-              ioContext.factory->getVYNLQBrowserFeatureTypeReference(*ioContext.description, attributeTypeName, target));
-      } else {
-        entry = VYNLQBrowserSimpleType_var::Adopt(ioContext.factory->getVYNLQBrowserSimpleType(
-            *ioContext.description, attributeTypeName, VYNLQBrowserSimpleType::String, "", ""));
-      }
-      if (!entry) continue;
-      entry->setDescription(comments.GetCatalogMsg((name + "." + info.Name() + ".Comment").ConvertToChar()).BuildMessage());
-      if (!info.IsWritable()) entry->SetWriteable(0);
-      built->addAttributeTypeForKey(entry, info.Name());
-    }
-  }
-
-  // Methods whose object is exactly this host type, from every package. A copy: adding an
-  // entry can load other feature types, which may rebuild the index.
-  const std::vector<VYNIPymSignature_var> methods =
-      methodsOfObjectType(*ioContext.typeDictionary, *ioContext.packageNames, ioContext.hostType);
-  for (const VYNIPymSignature_var& signature : methods)
-    AddMethodEntry(ioContext.factory, *ioContext.description, featureType, signature);
-  return featureType;
+  co_await addAttributeEntries(ioContext, featureType, name, comments);
+  co_await addMethodEntries(ioContext, featureType);
+  co_return featureType;
 }
 
-VYNLQBrowserType_var VYNLQBrowserDescriptionImpl::FindFeatureTypeInPackages(FeatureTypeLoadContext& iContext,
-                                                                            const VYNIType_var& iHostType) {
-  if (!iHostType) return VYNLQBrowserType_var();
+// The base type is built first, up the host's super-type chain; a super type already on the
+// way closes a cycle when its own chain leads back here, and the type that would close it gets
+// no base type. Being on the way alone is no cycle: nested loads and attributes also reach
+// types below one that still waits for its base.
+VYNLQBrowserDescriptionImpl::FeatureTypeTask VYNLQBrowserDescriptionImpl::baseTypeOf(FeatureTypeLoadContext& ioContext) {
+  auto superType = VYNIType_var::Adopt(ioContext.hostType->GetSuperType());
+  if (!superType) co_return VYNLQBrowserFeatureType_var();
+  VYNBaseUnknown* self = ioContext.hostType->GetImpl(0);
+  VYNBaseUnknown* super = superType->GetImpl(0);
+  if (super == self) co_return VYNLQBrowserFeatureType_var();
+  if (_superTypesOnTheWay.contains(super) && superType->IsaKindOf(ioContext.hostType))
+    co_return VYNLQBrowserFeatureType_var();
+
+  ++_superTypesOnTheWay[self];
+  VYNLQBrowserType_var found = co_await findFeatureTypeInPackages(ioContext, superType);
+  if (--_superTypesOnTheWay[self] == 0) _superTypesOnTheWay.erase(self);
+  VYNLQBrowserFeatureType_var baseType;
+  if (!!found && found->IsAKindOf("VYNLQBrowserFeatureType")) baseType = found;
+  co_return baseType;
+}
+
+VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeEntries(
+    FeatureTypeLoadContext& ioContext, const VYNLQBrowserFeatureType_var& iFeatureType, const VYNUnicodeString& iName,
+    const VYNMsgCatalog& iComments) {
+  VYNIAttributesDescription_var attributes = ioContext.hostType.Get();
+  if (!attributes) co_return;
+  VYNListValVYNAttributeInfos infos;
+  attributes->ListAttributes(infos, 0);
+  // The order decides: a Length is also tested after Real, so a standard type that were a
+  // kind of another would take the first kind that answers.
+  struct Kind {
+    VYNIType_var type;
+    VYNLQBrowserSimpleType::VYNValueType valueType;
+  };
+  const Kind kinds[] = {
+      {VYNParmDictionary::RealType(), VYNLQBrowserSimpleType::Double},
+      {VYNParmDictionary::IntegerType(), VYNLQBrowserSimpleType::Integer},
+      {VYNParmDictionary::StringType(), VYNLQBrowserSimpleType::String},
+      {VYNParmDictionary::BooleanType(), VYNLQBrowserSimpleType::Boolean},
+      {VYNParmDictionary::LengthType(), VYNLQBrowserSimpleType::String},
+      {VYNParmDictionary::AngleType(), VYNLQBrowserSimpleType::String},
+      {VYNParmDictionary::EnumType(), VYNLQBrowserSimpleType::Enum},
+      {VYNParmDictionary::DimensionType(), VYNLQBrowserSimpleType::String},
+  };
+  const VYNIType_var featureKind = VYNParmDictionary::FeatureType();
+  for (const VYNAttributeInfos& info : infos) {
+    if (typeDebugMode() == 0 && !info.IsVisible()) continue;
+    const VYNIType_var attributeType = info.Type();
+    if (!attributeType) continue;
+    VYNUnicodeString attributeTypeName;
+    attributeType->GetName(attributeTypeName);
+
+    VYNLQBrowserCompositeType_var entry;
+    const Kind* kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                    [&](const Kind& k) { return !!k.type && attributeType->IsaKindOf(k.type); });
+    if (kind != std::end(kinds)) {
+      entry = VYNLQBrowserSimpleType_var::Adopt(ioContext.factory->getVYNLQBrowserSimpleType(
+          *ioContext.description, attributeTypeName, kind->valueType, "", ""));
+    } else if (!!featureKind && attributeType->IsaKindOf(featureKind)) {
+      VYNLQBrowserFeatureType_var target = co_await findFeatureTypeInPackages(ioContext, attributeType);
+      if (!!target && target->IsAKindOf("VYNLQBrowserFeatureType"))
+        entry = VYNLQBrowserFeatureTypeReference_var::Adopt(
+            ioContext.factory->getVYNLQBrowserFeatureTypeReference(*ioContext.description, attributeTypeName, target));
+    } else {
+      entry = VYNLQBrowserSimpleType_var::Adopt(ioContext.factory->getVYNLQBrowserSimpleType(
+          *ioContext.description, attributeTypeName, VYNLQBrowserSimpleType::String, "", ""));
+    }
+    if (!entry) continue;
+    entry->setDescription(iComments.GetCatalogMsg((iName + "." + info.Name() + ".Comment").ConvertToChar()).BuildMessage());
+    if (!info.IsWritable()) entry->SetWriteable(0);
+    co_await ensureLoaded(iFeatureType);
+    iFeatureType->addAttributeTypeForKey(entry, info.Name());
+  }
+}
+
+// Methods whose object is exactly this host type, from every package. A copy: adding an entry
+// can load other feature types.
+VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addMethodEntries(
+    FeatureTypeLoadContext& ioContext, const VYNLQBrowserFeatureType_var& iFeatureType) {
+  const std::vector<VYNIPymSignature_var> methods = methodsOfObjectType(*ioContext.knowledge, ioContext.hostType);
+  for (const VYNIPymSignature_var& signature : methods)
+    co_await addMethodEntry(ioContext.factory, *ioContext.description, iFeatureType, signature);
+}
+
+VYNLQBrowserDictionnary_var VYNLQBrowserDescriptionImpl::dictionaryOfType(FeatureTypeLoadContext& iContext,
+                                                                          const VYNUnicodeString& iName) {
+  // A type belongs to the one package that declares it, which the host finds by name.
+  VYNITypeDictionary_var& typeDictionary = *iContext.typeDictionary;
+  VYNIType_var found;
+  if (SUCCEEDED(typeDictionary->FindType(iName, found)) && !!found) {
+    const VYNUnicodeString package = found->GetPackageName();
+    VYNIType_var inPackage;
+    if (iContext.knowledge->IsPackage(package) &&
+        SUCCEEDED(typeDictionary->FindTypeInPackage(iName, package, inPackage, false)) && !!inPackage) {
+      auto dictionary = VYNLQBrowserDictionnary_var::Adopt(iContext.factory->getVYNLQBrowserDictionnary(
+          *iContext.description, displayNameOf(*iContext.knowledge, package), package));
+      if (!!dictionary) return dictionary;
+    }
+  }
+  return VYNLQBrowserDictionnary_var::Adopt(
+      iContext.factory->getVYNLQBrowserDictionnary(*iContext.description, "DefaultPackage", "DefaultPackage"));
+}
+
+VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::findFeatureTypeInPackages(
+    FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType) {
+  if (!iHostType) co_return VYNLQBrowserType_var();
   VYNUnicodeString name;
   iHostType->GetName(name);
+  const VYNLQBrowserDictionnary_var dictionary = dictionaryOfType(iContext, name);
+  if (!dictionary) co_return VYNLQBrowserType_var();
 
-  VYNLQBrowserDictionnary_var dictionary;
-  for (const VYNUnicodeString& package : *iContext.packageNames) {
-    VYNIType_var found;
-    if (FAILED((*iContext.typeDictionary)->FindTypeInPackage(name, package, found, false)) || !found) continue;
-    dictionary = VYNLQBrowserDictionnary_var::Adopt(
-        iContext.factory->getVYNLQBrowserDictionnary(*iContext.description, GetPackageNLSName(package), package));
-    if (!!dictionary) break;
-  }
-  if (!dictionary) {
-    dictionary = VYNLQBrowserDictionnary_var::Adopt(
-        iContext.factory->getVYNLQBrowserDictionnary(*iContext.description, "DefaultPackage", "DefaultPackage"));
-    if (!dictionary) return VYNLQBrowserType_var();
-  }
-
-  VYNLQBrowserCompositeType_var existing;
-  dictionary->getTypeForKey(existing, name);
+  co_await ensureLoaded(dictionary);
+  const VYNLQBrowserCompositeType_var existing = entryOf(dictionary, name);
   if (!!existing) {
-    if (existing->IsAKindOf("VYNLQBrowserFeatureType")) return existing;
-    return VYNLQBrowserType_var();
+    if (existing->IsAKindOf("VYNLQBrowserFeatureType")) co_return existing;
+    co_return VYNLQBrowserType_var();
   }
   FeatureTypeLoadContext inner;
   inner.typeDictionary = iContext.typeDictionary;
   inner.factory = iContext.factory;
-  inner.packageNames = iContext.packageNames;
+  inner.knowledge = iContext.knowledge;
   inner.description = iContext.description;
   inner.hostType = iHostType;
   inner.dictionary = dictionary;
   inner.createInDictionary = 1;
-  return BuildFeatureType(inner);
+  co_return co_await buildFeatureType(inner);
 }
 
 // --- Methods and functions --------------------------------------------------------------------
-
-const std::vector<VYNIPymSignature_var>& VYNLQBrowserDescriptionImpl::methodsOfObjectType(
-    VYNITypeDictionary_var& ioTypeDictionary, const VYNListValVYNUnicodeString& iPackages,
-    const VYNIType_var& iHostType) {
-  static const std::vector<VYNIPymSignature_var> none;
-  if (!ioTypeDictionary || !iHostType) return none;
-  // The host's answers do not change while its type dictionary lives; the index keeps that
-  // dictionary, so a new knowledge base can never be mistaken for the one indexed.
-  const bool current = _methodIndex != nullptr &&
-                       _methodIndex->typeDictionary.Get()->GetImpl(0) == ioTypeDictionary.Get()->GetImpl(0) &&
-                       _methodIndex->packages.Size() == iPackages.Size() &&
-                       std::equal(iPackages.begin(), iPackages.end(), _methodIndex->packages.begin());
-  if (!current) {
-    auto index = std::make_unique<MethodIndex>();
-    index->typeDictionary = ioTypeDictionary;
-    index->packages = iPackages;
-    for (const VYNUnicodeString& package : iPackages) {
-      VYNListValVYNBaseUnknown_var signatures;
-      if (FAILED(ioTypeDictionary->ListMethods(package, signatures))) continue;
-      for (const VYNBaseUnknown_var& element : signatures) {
-        VYNIPymSignature_var signature = element.Get();
-        if (!signaturePassesFlagTests(signature) || signature->Kind() != 2 || signature->ArgumentCount() < 1) continue;
-        VYNListValVYNBaseUnknown_var arguments;
-        signature->Arguments(arguments);
-        if (arguments.Size() < 1) continue;
-        VYNIPymArg_var first = arguments[1].Get();
-        if (!first) continue;
-        VYNIType_var objectType = first->Type();
-        if (!objectType) continue;
-        index->byObjectType[objectType->GetImpl(0)].push_back(signature);
-        index->objectTypes.push_back(objectType);
-      }
-    }
-    _methodIndex = std::move(index);
-  }
-  auto found = _methodIndex->byObjectType.find(iHostType->GetImpl(0));
-  return found == _methodIndex->byObjectType.end() ? none : found->second;
-}
 
 bool VYNLQBrowserDescriptionImpl::signaturePassesFlagTests(const VYNIPymSignature_var& iSignature) {
   if (!iSignature) return false;
@@ -445,84 +558,92 @@ bool VYNLQBrowserDescriptionImpl::SignatureIsListed(const VYNIPymSignature_var& 
   return signaturePassesFlagTests(iSignature) && !iSignature->Name().IsEmpty();
 }
 
-VYNLQBrowserType_var VYNLQBrowserDescriptionImpl::methodTarget(FeatureTypeLoadContext& iContext,
-                                                               const VYNIPymSignature_var& iSignature) {
-  if (iSignature->ArgumentCount() < 1) return VYNLQBrowserType_var();
+VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::methodTarget(FeatureTypeLoadContext& iContext,
+                                                                                const VYNIPymSignature_var& iSignature) {
+  if (iSignature->ArgumentCount() < 1) co_return VYNLQBrowserType_var();
   VYNListValVYNBaseUnknown_var arguments;
   iSignature->Arguments(arguments);
-  if (arguments.Size() < 1) return VYNLQBrowserType_var();
+  if (arguments.Size() < 1) co_return VYNLQBrowserType_var();
   VYNIPymArg_var first = arguments[1].Get();
-  if (!first) return VYNLQBrowserType_var();
+  if (!first) co_return VYNLQBrowserType_var();
   iContext.hostType = first->Type();
   iContext.createInDictionary = 0;
-  return BuildFeatureType(iContext);
+  co_return co_await buildFeatureType(iContext);
 }
 
-void VYNLQBrowserDescriptionImpl::AddMethodEntry(VYNLQBrowserTypeFactory* iFactory,
-                                                 const VYNILQBrowserDescription_var& iDescription,
-                                                 const VYNLQBrowserFeatureType_var& iFeatureType,
-                                                 const VYNIPymSignature_var& iSignature) {
+VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addMethodEntry(
+    VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
+    const VYNLQBrowserFeatureType_var& iFeatureType, const VYNIPymSignature_var& iSignature) {
   VYNLQBrowserFeatureType* target = iFeatureType;
-  if (target == nullptr || !iSignature) return;
+  if (target == nullptr || !iSignature) co_return;
   const VYNUnicodeString name = iSignature->Name();
   const VYNUnicodeString text = iSignature->Text();
   auto entry = VYNLQBrowserSimpleType_var::Adopt(
       iFactory->getVYNLQBrowserSimpleType(iDescription, name + "()", VYNLQBrowserSimpleType::Described, "->" + text, name));
-  if (!entry) return;
+  if (!entry) co_return;
   VYNUnicodeString description = text;
   description.ReplaceSubString(".", "->");
   entry->setDescription(description);
+  co_await ensureLoaded(iFeatureType);
   target->addAttributeTypeForKey(entry, name + "()");
 }
 
-void VYNLQBrowserDescriptionImpl::AddFunctionEntry(VYNLQBrowserTypeFactory* iFactory,
-                                                   const VYNILQBrowserDescription_var& iDescription,
-                                                   const VYNLQBrowserType_var& iTarget,
-                                                   const VYNIPymSignature_var& iSignature) {
-  if (!iTarget || !iSignature) return;
+VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addFunctionEntry(
+    VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
+    const VYNLQBrowserType_var& iTarget, const VYNIPymSignature_var& iSignature) {
+  if (!iTarget || !iSignature) co_return;
   const VYNUnicodeString text = iSignature->Text();
   auto entry = VYNLQBrowserSimpleType_var::Adopt(
       iFactory->getVYNLQBrowserSimpleType(iDescription, text, VYNLQBrowserSimpleType::Described, "", iSignature->Name()));
-  if (!entry) return;
+  if (!entry) co_return;
   entry->setDescription(text);
-  if (VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(iTarget)) {
+  // Coroutines keep no variable declared in a condition across a suspension (GCC 12).
+  VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(iTarget);
+  if (dictionary != nullptr) {
+    co_await ensureLoaded(VYNLQBrowserDictionnary_var(dictionary));
     dictionary->addTypeForKey(entry, text);
-    return;
+    co_return;
   }
-  if (VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(iTarget)) featureType->addAttributeTypeForKey(entry, text);
+  VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(iTarget);
+  if (featureType != nullptr) {
+    co_await ensureLoaded(VYNLQBrowserFeatureType_var(featureType));
+    featureType->addAttributeTypeForKey(entry, text);
+  }
 }
 
 HRESULT VYNLQBrowserDescriptionImpl::LoadFeatureType(const VYNLQBrowserFeatureType_var& iFeatureType) {
-  if (_loadingDictionary != 0 || _mode == 1) return S_OK;
-  VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
-  if (factory == nullptr) return E_FAIL;
-  VYNLQBrowserFeatureType* featureType = iFeatureType;
-  if (featureType == nullptr) return E_FAIL;
-  VYNUnicodeString package;
-  if (FAILED(featureType->GetRefName(package))) return E_FAIL;
-  VYNITypeDictionary_var typeDictionary = VYNGlobalFunctions::GetTypeDictionary();
-  if (!typeDictionary) return E_FAIL;
-  typeDictionary->PreparePackage(package);
-  VYNListValVYNUnicodeString packages;
-  typeDictionary->ListPackages(packages);
+  return loadFeatureType(iFeatureType).Run();
+}
 
-  askWholeMethodList();
+VYNLQBrowserDescriptionImpl::StatusTask VYNLQBrowserDescriptionImpl::loadFeatureType(
+    VYNLQBrowserFeatureType_var iFeatureType) {
+  if (_loadingDictionary != 0 || _mode == 1) co_return S_OK;
+  VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
+  if (factory == nullptr) co_return E_FAIL;
+  VYNLQBrowserFeatureType* featureType = iFeatureType;
+  if (featureType == nullptr) co_return E_FAIL;
+  VYNUnicodeString package;
+  if (FAILED(featureType->GetRefName(package))) co_return E_FAIL;
+  VYNITypeDictionary_var typeDictionary = VYNGlobalFunctions::GetTypeDictionary();
+  if (!typeDictionary) co_return E_FAIL;
+  typeDictionary->PreparePackage(package);
+  VYNLQBrowserKnowledgeIndex& knowledge = knowledgeOf(typeDictionary);
+
+  askWholeMethodList(knowledge);
   // A package's page of functions shows the functions of every package of that display name;
   // the other packages' turns only read their signatures.
   const VYNLQBrowserType_var page = iFeatureType;
-  addPackageSignatures(package, typeDictionary, factory, packages, [&] { return page; });
-  for (const VYNUnicodeString& other : packagesSharingDisplayName(package, packages))
-    addPackageSignatures(other, typeDictionary, factory, packages, [&] { return page; });
-  return S_OK;
+  co_await addPackageSignatures(package, typeDictionary, factory, knowledge, [&] { return page; });
+  for (const VYNUnicodeString& other : packagesSharingDisplayName(knowledge, package))
+    co_await addPackageSignatures(other, typeDictionary, factory, knowledge, [&] { return page; });
+  co_return S_OK;
 }
 
-void VYNLQBrowserDescriptionImpl::addPackageSignatures(const VYNUnicodeString& iPackage,
-                                                       VYNITypeDictionary_var& ioTypeDictionary,
-                                                       VYNLQBrowserTypeFactory* iFactory,
-                                                       VYNListValVYNUnicodeString& ioPackages,
-                                                       const std::function<VYNLQBrowserType_var()>& iFunctionTarget) {
+VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addPackageSignatures(
+    const VYNUnicodeString& iPackage, VYNITypeDictionary_var& ioTypeDictionary, VYNLQBrowserTypeFactory* iFactory,
+    VYNLQBrowserKnowledgeIndex& ioKnowledge, std::function<VYNLQBrowserType_var()> iFunctionTarget) {
   VYNListValVYNBaseUnknown_var signatures;
-  if (FAILED(ioTypeDictionary->ListMethods(iPackage, signatures))) return;
+  if (FAILED(ioTypeDictionary->ListMethods(iPackage, signatures))) co_return;
   VYNILQBrowserDescription_var self = this;
   for (const VYNBaseUnknown_var& element : signatures) {
     VYNIPymSignature_var signature = element.Get();
@@ -532,24 +653,14 @@ void VYNLQBrowserDescriptionImpl::addPackageSignatures(const VYNUnicodeString& i
       FeatureTypeLoadContext context;
       context.typeDictionary = &ioTypeDictionary;
       context.factory = iFactory;
-      context.packageNames = &ioPackages;
+      context.knowledge = &ioKnowledge;
       context.description = &self;
-      VYNLQBrowserFeatureType_var target = methodTarget(context, signature);
-      if (!!target && target->IsAKindOf("VYNLQBrowserFeatureType")) AddMethodEntry(iFactory, self, target, signature);
+      VYNLQBrowserFeatureType_var target = co_await methodTarget(context, signature);
+      if (!!target && target->IsAKindOf("VYNLQBrowserFeatureType")) co_await addMethodEntry(iFactory, self, target, signature);
       continue;
     }
     if (kind != 1 && kind != 3) continue;
     VYNLQBrowserType_var target = iFunctionTarget();
-    if (!!target) AddFunctionEntry(iFactory, self, target, signature);
+    if (!!target) co_await addFunctionEntry(iFactory, self, target, signature);
   }
-}
-
-std::vector<VYNUnicodeString> VYNLQBrowserDescriptionImpl::packagesSharingDisplayName(
-    const VYNUnicodeString& iPackage, const VYNListValVYNUnicodeString& iPackages) {
-  std::vector<VYNUnicodeString> others;
-  if (iPackages.Locate(iPackage) == 0) return others;
-  const VYNUnicodeString displayName = GetPackageNLSName(iPackage);
-  for (const VYNUnicodeString& other : iPackages)
-    if (other != iPackage && GetPackageNLSName(other) == displayName) others.push_back(other);
-  return others;
 }

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -11,15 +12,33 @@
 #include "VYNIType.h"
 #include "VYNITypeDictionary.h"
 #include "VYNLQBrowserSimpleType.h"
+#include "VYNMsgCatalog.h"
 #include "VYNPymMethodDictionary.h"
 
 class VYNLQBrowserTypeFactory;
+template <class T>
+class VYNLQBrowserLoadTask;
+
+/// What the loaders read once per opened knowledge base: the package list, each package's
+/// display name and the packages of each display name, the methods by object type.
+struct VYNLQBrowserKnowledgeIndex {
+  VYNITypeDictionary_var typeDictionary;
+  VYNListValVYNUnicodeString packages;
+  std::unordered_map<VYNUnicodeString, std::size_t> packagePositions;
+  std::vector<VYNUnicodeString> displayNames;
+  std::unordered_map<VYNUnicodeString, std::vector<std::size_t>> packagesByDisplayName;
+  bool methodsIndexed = false;
+  std::unordered_map<VYNBaseUnknown*, std::vector<VYNIPymSignature_var>> methodsByObjectType;
+  bool wholeMethodListAsked = false;
+
+  bool IsPackage(const VYNUnicodeString& iName) const { return packagePositions.contains(iName); }
+};
 
 /// What the procedures that build feature types share for one call.
 struct FeatureTypeLoadContext {
   VYNITypeDictionary_var* typeDictionary = nullptr;
   VYNLQBrowserTypeFactory* factory = nullptr;
-  VYNListValVYNUnicodeString* packageNames = nullptr;
+  VYNLQBrowserKnowledgeIndex* knowledge = nullptr;
   VYNILQBrowserDescription_var* description = nullptr;
   VYNIType_var hostType;
   VYNLQBrowserType_var dictionary;
@@ -30,6 +49,12 @@ struct FeatureTypeLoadContext {
 /// Mode 0 serves the dictionary browser, mode 1 type choosers (instantiable types; no units or
 /// constants; the functions dictionary's pages stay empty and packages list no functions; no
 /// lazily added methods). Offered through its adapter only.
+///
+/// Its loaders call each other as deep as the knowledge base (a type builds its base type,
+/// which loads its dictionary, which builds its types): they are coroutines run in one loop
+/// (see VYNLQBrowserLoadTask), and the loads that a dictionary or a feature type of this
+/// description would ask of it run in that loop too, so no depth of knowledge base reaches
+/// the thread's stack.
 class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   VYN_DECLARE_CLASS
 
@@ -49,51 +74,81 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   ~VYNLQBrowserDescriptionImpl() override;
 
  private:
-  HRESULT loadPackageIntoDictionary(const VYNLQBrowserDictionnary_var& iDictionary, const VYNUnicodeString& iPackage,
-                                    VYNITypeDictionary_var& ioTypeDictionary, VYNLQBrowserTypeFactory* iFactory,
-                                    VYNListValVYNUnicodeString& ioPackages);
+  using TypeTask = VYNLQBrowserLoadTask<VYNLQBrowserType_var>;
+  using FeatureTypeTask = VYNLQBrowserLoadTask<VYNLQBrowserFeatureType_var>;
+  using StatusTask = VYNLQBrowserLoadTask<HRESULT>;
+  using StepTask = VYNLQBrowserLoadTask<void>;
+
+  // LoadDictionaries, step by step.
+  HRESULT addPackageDictionaries(VYNITypeDictionary_var& ioTypeDictionary, VYNITypeDictionaryInternal_var& ioIndex,
+                                 VYNLQBrowserTypeFactory* iFactory, const std::vector<VYNUnicodeString>& iInstalled);
+  HRESULT addFunctionsDictionary(VYNITypeDictionary_var& ioTypeDictionary, VYNITypeDictionaryInternal_var& ioIndex,
+                                 VYNLQBrowserTypeFactory* iFactory, const std::vector<VYNUnicodeString>& iInstalled);
+  void addUnitsAndConstantsDictionaries(VYNLQBrowserTypeFactory* iFactory);
+
+  StatusTask loadDictionary(VYNLQBrowserDictionnary_var iDictionary);
+  StatusTask loadFeatureType(VYNLQBrowserFeatureType_var iFeatureType);
+  StatusTask loadPackageIntoDictionary(const VYNLQBrowserDictionnary_var& iDictionary, const VYNUnicodeString& iPackage,
+                                       VYNITypeDictionary_var& ioTypeDictionary, VYNLQBrowserTypeFactory* iFactory,
+                                       VYNLQBrowserKnowledgeIndex& ioKnowledge);
   /// Adds the listed signatures of `iPackage`: each method to the feature type of its object,
   /// each function to what `iFunctionTarget` answers (asked once per function).
-  void addPackageSignatures(const VYNUnicodeString& iPackage, VYNITypeDictionary_var& ioTypeDictionary,
-                            VYNLQBrowserTypeFactory* iFactory, VYNListValVYNUnicodeString& ioPackages,
-                            const std::function<VYNLQBrowserType_var()>& iFunctionTarget);
-  /// The other packages of `iPackages`, in order, whose display name is that of `iPackage`
-  /// (none when `iPackage` is not one of them).
-  static std::vector<VYNUnicodeString> packagesSharingDisplayName(const VYNUnicodeString& iPackage,
-                                                                  const VYNListValVYNUnicodeString& iPackages);
-  VYNLQBrowserType_var BuildFeatureType(FeatureTypeLoadContext& ioContext);
-  VYNLQBrowserType_var FindFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType);
-  VYNLQBrowserType_var methodTarget(FeatureTypeLoadContext& iContext, const VYNIPymSignature_var& iSignature);
+  StepTask addPackageSignatures(const VYNUnicodeString& iPackage, VYNITypeDictionary_var& ioTypeDictionary,
+                                VYNLQBrowserTypeFactory* iFactory, VYNLQBrowserKnowledgeIndex& ioKnowledge,
+                                std::function<VYNLQBrowserType_var()> iFunctionTarget);
+
+  // Building one feature type: its base, the feature type itself, its attributes, its methods.
+  TypeTask buildFeatureType(FeatureTypeLoadContext& ioContext);
+  FeatureTypeTask baseTypeOf(FeatureTypeLoadContext& ioContext);
+  StepTask addAttributeEntries(FeatureTypeLoadContext& ioContext, const VYNLQBrowserFeatureType_var& iFeatureType,
+                               const VYNUnicodeString& iName, const VYNMsgCatalog& iComments);
+  StepTask addMethodEntries(FeatureTypeLoadContext& ioContext, const VYNLQBrowserFeatureType_var& iFeatureType);
+
+  TypeTask findFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType);
+  /// The dictionary of the package that declares `iName`, or "DefaultPackage".
+  VYNLQBrowserDictionnary_var dictionaryOfType(FeatureTypeLoadContext& iContext, const VYNUnicodeString& iName);
+  TypeTask methodTarget(FeatureTypeLoadContext& iContext, const VYNIPymSignature_var& iSignature);
+  StepTask addMethodEntry(VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
+                          const VYNLQBrowserFeatureType_var& iFeatureType, const VYNIPymSignature_var& iSignature);
+  StepTask addFunctionEntry(VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
+                            const VYNLQBrowserType_var& iTarget, const VYNIPymSignature_var& iSignature);
+
+  /// What a dictionary or a feature type does before its table is first touched: it asks its
+  /// description to fill it, here in the loaders' loop when that description is this one.
+  StepTask ensureLoaded(const VYNLQBrowserDictionnary_var& iDictionary);
+  StepTask ensureLoaded(const VYNLQBrowserFeatureType_var& iFeatureType);
+  bool isThisDescription(const VYNILQBrowserDescription_var& iDescription) const;
+
+  /// The index of the knowledge base that `ioTypeDictionary` serves, made on first use.
+  VYNLQBrowserKnowledgeIndex& knowledgeOf(VYNITypeDictionary_var& ioTypeDictionary);
+  /// The display name of a package, from the index when it is one.
+  static VYNUnicodeString displayNameOf(const VYNLQBrowserKnowledgeIndex& iKnowledge, const VYNUnicodeString& iPackage);
+  /// The other packages, in order, whose display name is that of `iPackage` (none when
+  /// `iPackage` is no package).
+  static std::vector<VYNUnicodeString> packagesSharingDisplayName(const VYNLQBrowserKnowledgeIndex& iKnowledge,
+                                                                  const VYNUnicodeString& iPackage);
+  /// The methods whose object is exactly `iHostType`, from every package in order: the
+  /// signatures that pass the flag and availability tests, of kind 2, with an object.
+  static const std::vector<VYNIPymSignature_var>& methodsOfObjectType(VYNLQBrowserKnowledgeIndex& ioKnowledge,
+                                                                      const VYNIType_var& iHostType);
+  /// The host's whole method list, asked for before a package's signatures are read; the
+  /// answer is not used, and asked once per opened knowledge base.
+  static void askWholeMethodList(VYNLQBrowserKnowledgeIndex& ioKnowledge);
+
   static bool SignatureIsListed(const VYNIPymSignature_var& iSignature);
   static bool signaturePassesFlagTests(const VYNIPymSignature_var& iSignature);
-  static void AddMethodEntry(VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
-                             const VYNLQBrowserFeatureType_var& iFeatureType, const VYNIPymSignature_var& iSignature);
-  static void AddFunctionEntry(VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
-                               const VYNLQBrowserType_var& iTarget, const VYNIPymSignature_var& iSignature);
   static int typeDebugMode();
-  /// The methods whose object is exactly `iHostType`, from every package of `iPackages` in
-  /// order: the signatures that pass the flag and availability tests, of kind 2, with an object.
-  const std::vector<VYNIPymSignature_var>& methodsOfObjectType(VYNITypeDictionary_var& ioTypeDictionary,
-                                                               const VYNListValVYNUnicodeString& iPackages,
-                                                               const VYNIType_var& iHostType);
 
-  /// Every feature type built asks for the methods of its object type from every package;
-  /// the answer is read once per type dictionary and package list, and kept here.
-  struct MethodIndex {
-    VYNITypeDictionary_var typeDictionary;
-    VYNListValVYNUnicodeString packages;
-    std::vector<VYNIType_var> objectTypes;
-    std::unordered_map<VYNBaseUnknown*, std::vector<VYNIPymSignature_var>> byObjectType;
-  };
-  std::unique_ptr<MethodIndex> _methodIndex;
+  std::unique_ptr<VYNLQBrowserKnowledgeIndex> _knowledge;
 
   /// Non-zero while LoadDictionary runs its loop over a dictionary's types; LoadFeatureType
   /// then declines, so the feature types built in that loop get no second, lazy fill.
   int _loadingDictionary = 0;
   int _mode;
-  /// Host types whose super type is being looked for: a super type already on the way, whose
-  /// own chain leads back, would close a cycle of the host's super-type chains.
-  std::vector<VYNBaseUnknown*> _superTypesOnTheWay;
+  /// Host types whose super type is being looked for, each with the number of lookups under
+  /// way: a super type among them, whose own chain leads back, would close a cycle of the
+  /// host's super-type chains.
+  std::unordered_map<VYNBaseUnknown*, int> _superTypesOnTheWay;
 };
 
 #endif

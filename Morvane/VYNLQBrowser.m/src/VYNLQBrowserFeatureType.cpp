@@ -66,14 +66,15 @@ HRESULT VYNLQBrowserFeatureType::addAttributeTypeForKey(const VYNLQBrowserCompos
 
 HRESULT VYNLQBrowserFeatureType::getAttributeTypeForKey(VYNLQBrowserCompositeType_var& oType,
                                                         const VYNUnicodeString& iKey) const {
-  ifNotLoaded();
-  if (_attributes != nullptr) {
-    if (VYNLQBrowserCompositeType* own = _attributes->Locate(iKey)) {
+  // Up the base types in a loop: a chain of base types is as long as the knowledge base's.
+  for (const VYNLQBrowserFeatureType* type = this; type != nullptr; type = type->_baseType) {
+    type->ifNotLoaded();
+    if (type->_attributes == nullptr) continue;
+    if (VYNLQBrowserCompositeType* own = type->_attributes->Locate(iKey)) {
       oType = own;
       return S_OK;
     }
   }
-  if (VYNLQBrowserFeatureType* base = _baseType) return base->getAttributeTypeForKey(oType, iKey);
   oType = nullptr;
   return S_OK;
 }
@@ -91,16 +92,16 @@ HRESULT VYNLQBrowserFeatureType::removeAttributeForKey(const VYNUnicodeString& i
 
 HRESULT VYNLQBrowserFeatureType::getAttributes(VYNHashDicVYNLQBrowserCompositeType*& ioAttributes,
                                                unsigned char iInherited) {
-  ifNotLoaded();
-  if (ioAttributes == nullptr) ioAttributes = new VYNHashDicVYNLQBrowserCompositeType(10);
-  if (_attributes != nullptr) {
+  // The own attributes first, then each base type's that no nearer type holds; in a loop, as
+  // a chain of base types is as long as the knowledge base's.
+  for (VYNLQBrowserFeatureType* type = this; type != nullptr; type = iInherited != 0 ? type->_baseType : nullptr) {
+    type->ifNotLoaded();
+    if (ioAttributes == nullptr) ioAttributes = new VYNHashDicVYNLQBrowserCompositeType(10);
+    if (type->_attributes == nullptr) continue;
     VYNUnicodeString key;
-    for (VYNLQBrowserCompositeType* value = _attributes->Next(nullptr, &key); value != nullptr;
-         value = _attributes->Next(&key, &key))
+    for (VYNLQBrowserCompositeType* value = type->_attributes->Next(nullptr, &key); value != nullptr;
+         value = type->_attributes->Next(&key, &key))
       if (ioAttributes->Insert(key, value)) value->AddRef();
-  }
-  if (iInherited != 0) {
-    if (VYNLQBrowserFeatureType* base = _baseType) base->getAttributes(ioAttributes, iInherited);
   }
   return S_OK;
 }

@@ -325,15 +325,10 @@ void VYNLQBrowserNavigator::BrowseType() {
 }
 
 void VYNLQBrowserNavigator::BrowseSuperType() {
-  const VYNUnicodeString section = VYNLQBrowserSelectorLines::SelectedText(_controls.sectionList);
-  auto dictionary = VYNLQBrowserDictionnary_var::Adopt(SelectedDictionary());
-  VYNLQBrowserDictionnary* selected = dictionary;
-  if (selected == nullptr) return;
+  VYNLQBrowserCompositeType_var entry;
+  if (!SelectedEntry(entry)) return;
   if (VYNLQBrowserTypeFactory::getFactory() == nullptr)
     VYNFatalError("AssertionFailed:factory", _rules.fatal.source, _rules.fatal.browseSuperTypeLine);
-  VYNLQBrowserCompositeType_var entry;
-  selected->getTypeForKey(entry, section);
-  dictionary = nullptr;
   if (!isFeatureType(entry)) return;
   VYNLQBrowserFeatureType_var base;
   VYNLQBrowserFeatureType_var(entry)->getBaseType(base);

@@ -1,6 +1,8 @@
 #ifndef VYNKnowledgeBaseData_H
 #define VYNKnowledgeBaseData_H
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -78,6 +80,24 @@ struct KnowledgeBaseData {
   /// Catalogs of `rsc/*.json`, by catalog name (the file name without `.json`).
   std::map<std::string, Catalog> resourceCatalogs;
 };
+
+/// The most that a knowledge.json may hold. A file beyond one of them is refused with one line
+/// that names the bound, before the knowledge base is built from it (and before the file is
+/// read, for its size).
+struct Limits {
+  std::uintmax_t maxFileBytes = 256ULL * 1024 * 1024;
+  std::size_t maxPackages = 100000;
+  /// Types of all packages together.
+  std::size_t maxTypes = 2000000;
+  /// Attributes of all types together.
+  std::size_t maxAttributes = 40000000;
+  /// Bytes of a package, type or attribute name.
+  std::size_t maxNameBytes = 1024;
+};
+
+/// The limits that loading applies; the defaults until SetLimits changes them.
+const Limits& CurrentLimits();
+void SetLimits(const Limits& limits);
 
 /// The nine standard type names, in the order Real, Integer, String, Boolean, Length, Angle, Enum, Dimension, Feature.
 /// They exist in every knowledge base and belong to no package.

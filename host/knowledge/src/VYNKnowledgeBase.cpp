@@ -143,6 +143,8 @@ void VYNKnowledgeModel::ResolveChains() {
   std::vector<char> featureKind(count, 0);
   std::vector<int> pathPosition(count, -1);
   std::vector<int> path;
+  std::vector<int> loopOf(count, -1);
+  int loops = 0;
 
   for (std::size_t start = 0; start < count; ++start) {
     if (length[start] != 0) continue;
@@ -162,7 +164,11 @@ void VYNKnowledgeModel::ResolveChains() {
       // super-type, so no loop holds it.
       const auto loopStart = static_cast<std::size_t>(pathPosition[node]);
       const int loopLength = static_cast<int>(path.size() - loopStart);
-      for (std::size_t k = loopStart; k < path.size(); ++k) length[path[k]] = loopLength;
+      for (std::size_t k = loopStart; k < path.size(); ++k) {
+        length[path[k]] = loopLength;
+        loopOf[path[k]] = loops;
+      }
+      ++loops;
       open = loopStart;
       nextLength = loopLength;
     } else if (node >= 0) {
@@ -178,6 +184,52 @@ void VYNKnowledgeModel::ResolveChains() {
   }
 
   for (std::size_t i = 0; i < count; ++i) types[i]->SetChain(length[i], featureKind[i] != 0);
+  PlaceChains(loopOf);
+}
+
+// Walks the chains downward from every loop member and every type without super type (each
+// type below the one it extends), without recursion.
+void VYNKnowledgeModel::PlaceChains(const std::vector<int>& loopOf) {
+  const std::size_t count = types.size();
+  std::vector<VYNKnowledgeType::ChainPlace> places(count);
+  auto superOf = [this](std::size_t i) { return types[i]->Super() != nullptr ? types[i]->Super()->Ordinal() : -1; };
+  for (std::size_t i = 0; i < count; ++i) {
+    places[i].owner = this;
+    places[i].loop = loopOf[i];
+  }
+
+  std::vector<std::vector<int>> below(count);
+  std::vector<int> tops;
+  for (std::size_t i = 0; i < count; ++i) {
+    const int super = superOf(i);
+    if (loopOf[i] >= 0 || super < 0) {
+      tops.push_back(static_cast<int>(i));
+    } else {
+      below[static_cast<std::size_t>(super)].push_back(static_cast<int>(i));
+    }
+  }
+  int clock = 0;
+  std::vector<std::pair<int, std::size_t>> walk;  // a type and how many of the types below it are entered
+  for (int top : tops) {
+    const int terminalLoop = places[static_cast<std::size_t>(top)].loop;
+    walk.emplace_back(top, 0);
+    places[static_cast<std::size_t>(top)].enter = clock++;
+    places[static_cast<std::size_t>(top)].terminalLoop = terminalLoop;
+    while (!walk.empty()) {
+      auto& [node, next] = walk.back();
+      const std::vector<int>& children = below[static_cast<std::size_t>(node)];
+      if (next == children.size()) {
+        places[static_cast<std::size_t>(node)].leave = clock;
+        walk.pop_back();
+        continue;
+      }
+      const int child = children[next++];
+      places[static_cast<std::size_t>(child)].enter = clock++;
+      places[static_cast<std::size_t>(child)].terminalLoop = terminalLoop;
+      walk.emplace_back(child, 0);
+    }
+  }
+  for (std::size_t i = 0; i < count; ++i) types[i]->SetChainPlace(places[i]);
 }
 
 void VYNKnowledgeModel::BuildSignatures() {

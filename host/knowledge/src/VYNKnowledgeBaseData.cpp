@@ -1,5 +1,7 @@
 #include "VYNKnowledgeBaseData.h"
 
+#include "VYNKnowledgeFastReader.h"
+
 #include <nlohmann/json.hpp>
 
 #include "VYNContainedPath.h"
@@ -219,6 +221,64 @@ class Checker {
   std::string file_;
   std::vector<std::string>& errors_;
 };
+
+Limits& limits() {
+  static Limits current;
+  return current;
+}
+
+const json* arrayAt(const json& object, const char* key) {
+  if (!object.is_object()) return nullptr;
+  const auto found = object.find(key);
+  return found != object.end() && found->is_array() ? &*found : nullptr;
+}
+
+// The bounds of `Limits`, looked at before anything is built: the first one passed is
+// reported alone, on one line that names it.
+bool WithinLimits(const json& root, Checker& check) {
+  const Limits& bounds = limits();
+  const json* packages = arrayAt(root, "packages");
+  if (packages == nullptr) return true;
+  if (packages->size() > bounds.maxPackages) {
+    check.Report("packages", "more than " + std::to_string(bounds.maxPackages) + " packages, the most a knowledge base may hold");
+    return false;
+  }
+  std::size_t types = 0, attributes = 0;
+  auto nameTooLong = [&](const json& object, const std::string& place) {
+    if (!object.is_object()) return false;
+    const auto name = object.find("name");
+    if (name == object.end() || !name->is_string() || name->get_ref<const std::string&>().size() <= bounds.maxNameBytes)
+      return false;
+    check.Report(Member(place, "name"), "longer than " + std::to_string(bounds.maxNameBytes) + " bytes, the longest a name may be");
+    return true;
+  };
+  for (std::size_t p = 0; p < packages->size(); ++p) {
+    const json& package = (*packages)[p];
+    if (nameTooLong(package, Element("packages", p))) return false;
+    const json* typeList = arrayAt(package, "types");
+    if (typeList == nullptr) continue;
+    types += typeList->size();
+    if (types > bounds.maxTypes) {
+      check.Report(kRoot, "more than " + std::to_string(bounds.maxTypes) + " types, the most a knowledge base may hold");
+      return false;
+    }
+    for (std::size_t t = 0; t < typeList->size(); ++t) {
+      const json& type = (*typeList)[t];
+      if (nameTooLong(type, TypePlace(p, t))) return false;
+      const json* attributeList = arrayAt(type, "attributes");
+      if (attributeList == nullptr) continue;
+      attributes += attributeList->size();
+      if (attributes > bounds.maxAttributes) {
+        check.Report(kRoot, "more than " + std::to_string(bounds.maxAttributes) +
+                                " attributes, the most a knowledge base may hold");
+        return false;
+      }
+      for (std::size_t a = 0; a < attributeList->size(); ++a)
+        if (nameTooLong((*attributeList)[a], Element(Member(TypePlace(p, t), "attributes"), a))) return false;
+    }
+  }
+  return true;
+}
 
 // Validates knowledge.json into the data structures.
 class KnowledgeChecker {
@@ -461,17 +521,29 @@ void LoadKnowledgeFile(const fs::path& path, KnowledgeBaseData& out, std::vector
     check.Report(kRoot, kOutside);
     return;
   }
+  if (const auto size = fs::file_size(path, ec); !ec && size > limits().maxFileBytes) {
+    check.Report(kRoot, "larger than " + std::to_string(limits().maxFileBytes) + " bytes, the largest file that is read");
+    return;
+  }
   const auto text = ReadWholeFile(path);
   if (!text) {
     check.Report(kRoot, "cannot be read");
     return;
   }
+  // Most files are flawless: a fast reader takes them in; any other is read again by the
+  // checker, which says what is wrong and where.
+  if (ReadFlawlessKnowledgeFile(*text, out)) return;
+  out = KnowledgeBaseData{};
   const auto document = check.Parse(*text);
-  if (!document) return;
+  if (!document || !WithinLimits(*document, check)) return;
   KnowledgeChecker(errors).Run(*document, out);
 }
 
 }  // namespace
+
+const Limits& CurrentLimits() { return limits(); }
+
+void SetLimits(const Limits& bounds) { limits() = bounds; }
 
 const std::vector<std::string>& StandardTypeNames() {
   static const std::vector<std::string> names{"Real",   "Integer", "String",    "Boolean", "Length",

@@ -56,6 +56,18 @@ class VYNKnowledgeType final : public VYNIType {
     _chainLength = chainLength;
     _featureKind = featureKind;
   }
+  /// Where the type stands among the super-type chains of `owner`, so that IsaKindOf answers
+  /// at once: `loop` numbers the loop that holds the type (-1: none), `terminalLoop` the loop
+  /// that its chain ends in (-1: it ends at a type without super type); `enter` and `leave`
+  /// bound the types below it in a walk of the chains taken downward, outside loops.
+  struct ChainPlace {
+    const void* owner = nullptr;
+    int loop = -1;
+    int terminalLoop = -1;
+    int enter = 0;
+    int leave = 0;
+  };
+  void SetChainPlace(const ChainPlace& place) { _place = place; }
   void AddAttribute(Attribute attribute) { _attributes.push_back(std::move(attribute)); }
   void Detach();
 
@@ -70,6 +82,7 @@ class VYNKnowledgeType final : public VYNIType {
   int _chainLength = 1;
   bool _instantiable;
   bool _featureKind = false;
+  ChainPlace _place;
 };
 
 class VYNKnowledgeSignature final : public VYNIPymSignature {
@@ -207,6 +220,7 @@ struct VYNKnowledgeModel {
   void BuildTypes();
   void LinkTypes();
   void ResolveChains();
+  void PlaceChains(const std::vector<int>& loopOf);
   void BuildSignatures();
 };
 

@@ -88,12 +88,14 @@ bool VYNKnowledgeType::IsaKindOf(const VYNIType_var& type) const {
   VYNIType* other = type.Get();
   if (other == nullptr) return false;
   const VYNBaseUnknown* target = other->GetImpl(0);
-  // The chain length is fixed when the knowledge base opens, so a loop is walked once round.
-  const VYNKnowledgeType* node = this;
-  for (int step = 0; node != nullptr && step < _chainLength; ++step, node = node->_super) {
-    if (static_cast<const VYNBaseUnknown*>(node) == target) return true;
-  }
-  return false;
+  if (target == static_cast<const VYNBaseUnknown*>(this)) return true;
+  // Only a type of the same open model can stand on this type's chain.
+  const auto* candidate = dynamic_cast<const VYNKnowledgeType*>(target);
+  if (candidate == nullptr || _place.owner == nullptr || candidate->_place.owner != _place.owner) return false;
+  // A loop member is on every chain that ends in its loop; any other type is on the chains of
+  // the types below it, which a walk down the chains visits between entering and leaving it.
+  if (candidate->_place.loop >= 0) return _place.terminalLoop == candidate->_place.loop;
+  return candidate->_place.enter <= _place.enter && _place.enter < candidate->_place.leave;
 }
 
 VYNIType* VYNKnowledgeType::GetSuperType() const {
@@ -114,6 +116,7 @@ HRESULT VYNKnowledgeType::ListAttributes(VYNListValVYNAttributeInfos& list) cons
 void VYNKnowledgeType::Detach() {
   _super = nullptr;
   _chainLength = 1;
+  _place = ChainPlace{};
   _attributes.clear();
 }
 

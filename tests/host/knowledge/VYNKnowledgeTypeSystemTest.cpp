@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "VYNDeepChainKnowledge.h"
 #include "VYNKnowledge.h"
 #include "VYNMsgCatalog.h"
 #include "VYNTestSupport.h"
@@ -830,16 +831,7 @@ TEST(VYNPymContextTest, AtoIReadsALeadingIntegerSafely) {
 // deepest type still reaches the top. How fast it opens is measured by the benchmarks.
 TEST_F(KnowledgeTypeSystemTest, LargeBaseOpensAndResolvesDeepChains) {
   constexpr int count = 50000;
-  nlohmann::json types = nlohmann::json::array();
-  for (int i = 0; i < count; ++i) {
-    nlohmann::json type = {{"name", "T" + std::to_string(i)},
-                           {"super", i == 0 ? std::string("Feature") : "T" + std::to_string(i - 1)},
-                           {"attributes", {{{"name", "a"}, {"type", "T" + std::to_string((i * 7) % count)}}}}};
-    if (i % 2 == 0) type["instantiable"] = true;
-    types.push_back(std::move(type));
-  }
-  nlohmann::json knowledge = {{"format", 1}, {"packages", {{{"name", "Big"}, {"types", types}}}}};
-  _folder.Write("knowledge.json", knowledge.dump());
+  _folder.Write("knowledge.json", vyntest::DeepChainKnowledge(count).dump());
 
   std::vector<std::string> errors;
   ASSERT_TRUE(VYNKnowledgeBase::Open(_folder.Path(), errors));

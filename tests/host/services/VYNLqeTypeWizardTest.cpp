@@ -54,11 +54,7 @@ const char* const kWizardBase = R"json({
 
 using vyntest::Utf8;
 
-std::string NameOf(const VYNIType_var& type) {
-  VYNUnicodeString name;
-  if (!!type) type->GetName(name);
-  return Utf8(name);
-}
+std::string NameOf(const VYNIType_var& type) { return vyntest::KnowledgeTypeName(type); }
 
 // What the father command heard from the wizard, with the selection at that moment:
 // "Class type=T attribute=A method=M".
@@ -118,11 +114,7 @@ class TypeWizardTest : public vyntest::LiveObjectTest {
   static VYNDlgPushButton* Button(VYNLqeTypeWizard* wizard, const char* name) {
     return Find<VYNDlgPushButton>(wizard, name);
   }
-  static VYNIType_var FindType(const char* name) {
-    VYNIType_var type;
-    VYNGlobalFunctions::GetTypeDictionary()->FindType(name, type);
-    return type;
-  }
+  static VYNIType_var FindType(const char* name) { return vyntest::KnowledgeType(name); }
 
   vyntest::TempDir _folder;
 };
