@@ -1,77 +1,50 @@
-// Timings of the reference index on a large knowledge base: building it once, then answering
-// queries of every kind of match. The yardstick is the plainest search there is, a substring
+// Timings of the reference index on the benchmarks' generated knowledge bases: building it
+// once, then answering queries of every kind of match. The yardstick is the plainest search there is, a substring
 // test of the folded query on every item's name, measured in the same run.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <nlohmann/json.hpp>
+#include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "VYNKnowledgeBase.h"
+#include "VYNKnowledgeGenerator.h"
 #include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQReferenceIndex.h"
 
 namespace {
 
-// `packages` packages of `types` feature types: chains of subtypes, attributes of value types
-// and of types of earlier packages, accented names, commented types, methods and functions.
-std::filesystem::path largeKnowledgeBase(int packages, int types) {
-  const auto folder = std::filesystem::temp_directory_path() /
-                      ("vynlq-reference-bench-" + std::to_string(packages) + "-" + std::to_string(types));
+// The benchmarks' generated knowledge base of `packages` packages (100 types of 10 attributes
+// and 40 signatures each), written once into the temporary folder and kept for later runs.
+std::filesystem::path generated(int packages) {
+  const auto folder = std::filesystem::temp_directory_path() / ("vynlq-bench-g1-" + std::to_string(packages));
   if (std::filesystem::exists(folder / "knowledge.json")) return folder;
-  std::filesystem::create_directories(folder / "msg");
-  const char* words[] = {"Fix", "Constraint", "Épaisseur", "Hole", "Pattern", "Surface", "Offset", "Angle"};
-  const char* valueTypes[] = {"Real", "Integer", "String", "Boolean", "Length", "Angle", "Dimension"};
-  auto typeName = [&](int p, int t) { return std::string(words[(p + t) % 8]) + words[t % 7] + std::to_string(p) + "_" + std::to_string(t); };
-  nlohmann::json list = nlohmann::json::array();
-  for (int p = 0; p < packages; ++p) {
-    nlohmann::json package{{"name", "Pkg" + std::to_string(p)}, {"types", nlohmann::json::array()},
-                           {"signatures", nlohmann::json::array()}};
-    nlohmann::json comments = nlohmann::json::object();
-    for (int t = 0; t < types; ++t) {
-      const std::string name = typeName(p, t);
-      nlohmann::json attributes = nlohmann::json::array();
-      for (int a = 0; a < 6; ++a)
-        attributes.push_back({{"name", std::string(words[(a + t) % 8]) + std::to_string(a)}, {"type", valueTypes[(a + p) % 7]}});
-      if (p > 0) attributes.push_back({{"name", "Link"}, {"type", typeName(p - 1, t)}});
-      package["types"].push_back({{"name", name}, {"super", t == 0 ? std::string("Feature") : typeName(p, t / 2)},
-                                  {"attributes", attributes}});
-      comments[name + ".Comment"] = "Commentaire numéro " + std::to_string(t) + " du paquet " + std::to_string(p);
-      if (t % 3 == 0) {
-        package["signatures"].push_back({{"name", "Measure" + std::to_string(t)}, {"text", name + ".Measure" + std::to_string(t) + "(s: Length): Length"},
-                                         {"kind", 2}, {"arguments", {name, "Length"}}, {"flags", 64}, {"available", true}});
-        package["signatures"].push_back({{"name", "compute" + std::to_string(t)}, {"text", "compute" + std::to_string(p) + "x" + std::to_string(t) + "(v: Real): " + name},
-                                         {"kind", 1}, {"arguments", {"Real"}}, {"flags", 128}, {"available", true}});
-      }
-    }
-    list.push_back(package);
-    std::ofstream(folder / "msg" / ("VYNPackagePkg" + std::to_string(p) + ".json")) << comments.dump();
-  }
-  std::ofstream(folder / "knowledge.json")
-      << nlohmann::json{{"format", 1}, {"packages", list},
-                        {"magnitudes", {{{"name", "LENGTH"}, {"units", {"mm", "m"}}}}}, {"constants", {"PI"}}}.dump();
+  VYNKnowledgeShape shape;
+  shape.packages = packages;
+  std::string error;
+  if (!GenerateKnowledgeBase(folder, shape, error)) throw std::runtime_error(error);
   return folder;
 }
 
-// One index for every case of the run: building it reads the whole model once.
-const VYNLQReferenceIndex* sharedIndex() {
-  static std::unique_ptr<VYNLQReferenceIndex> index = [] {
-    std::vector<std::string> errors;
-    if (!VYNKnowledgeBase::Open(largeKnowledgeBase(100, 200), errors)) return std::unique_ptr<VYNLQReferenceIndex>();
-    std::unique_ptr<VYNLQReferenceIndex> built = VYNLQReferenceIndex::Build();
-    VYNLQBrowserTypeFactory::deleteFactory();
-    VYNKnowledgeBase::Close();
-    return built;
-  }();
+// One index per size for every case of the run: building it reads the whole model once.
+const VYNLQReferenceIndex* sharedIndex(int packages) {
+  static std::map<int, std::unique_ptr<VYNLQReferenceIndex>> indexes;
+  std::unique_ptr<VYNLQReferenceIndex>& index = indexes[packages];
+  if (index != nullptr) return index.get();
+  std::vector<std::string> errors;
+  if (!VYNKnowledgeBase::Open(generated(packages), errors)) return nullptr;
+  index = VYNLQReferenceIndex::Build();
+  VYNLQBrowserTypeFactory::deleteFactory();
+  VYNKnowledgeBase::Close();
   return index.get();
 }
 
 void BM_ReferenceBuild(benchmark::State& state) {
   std::vector<std::string> errors;
-  if (!VYNKnowledgeBase::Open(largeKnowledgeBase(static_cast<int>(state.range(0)), 200), errors)) {
+  if (!VYNKnowledgeBase::Open(generated(static_cast<int>(state.range(0))), errors)) {
     state.SkipWithError("the knowledge base does not open");
     return;
   }
@@ -86,12 +59,14 @@ void BM_ReferenceBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceBuild)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// Queries meeting the items by each kind of match, and one meeting none.
-const char* const kQueries[] = {"FixConstraint3_0", "HolePat", "FiCo", "epaisseur", "straint42", "fxcnst", "(s: length",
-                                "numero 17", "zzzz"};
+// Queries meeting the items by each kind of match: exact name, name prefix, word prefixes
+// (many hits, then few), substring, letters in order, signature text, and none.
+const char* const kQueries[] = {"P42T17", "P4", "PT", "T17", "2T1", "p2t9", ": real", "zzzz"};
+constexpr int kLastQuery = 7;
 
+// Arguments: the query, the limit of hits (0: all), the packages.
 void BM_ReferenceSearch(benchmark::State& state) {
-  const VYNLQReferenceIndex* index = sharedIndex();
+  const VYNLQReferenceIndex* index = sharedIndex(static_cast<int>(state.range(2)));
   if (index == nullptr) {
     state.SkipWithError("the knowledge base does not open");
     return;
@@ -108,35 +83,36 @@ void BM_ReferenceSearch(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(index->Items().size()));
 }
 BENCHMARK(BM_ReferenceSearch)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, 8, 1), {50, 0}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLastQuery, 1), {50, 0}, {100, 1000}})
     ->Unit(benchmark::kMillisecond);
 
 // The yardstick: a substring test on every item's name, without folding or ranking.
 void BM_ReferenceYardstickScan(benchmark::State& state) {
-  const VYNLQReferenceIndex* index = sharedIndex();
+  const VYNLQReferenceIndex* index = sharedIndex(static_cast<int>(state.range(0)));
   if (index == nullptr) {
     state.SkipWithError("the knowledge base does not open");
     return;
   }
   for (auto _ : state) {
     std::size_t hits = 0;
-    for (const VYNLQReferenceItem& item : index->Items()) hits += item.name.find("straint42") != std::string::npos;
+    for (const VYNLQReferenceItem& item : index->Items()) hits += item.name.find("2T1") != std::string::npos;
     benchmark::DoNotOptimize(hits);
   }
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(index->Items().size()));
 }
-BENCHMARK(BM_ReferenceYardstickScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceYardstickScan)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 // What the used-by view asks for a type with a deep tree of subtypes.
 void BM_ReferenceUsedBy(benchmark::State& state) {
-  const VYNLQReferenceIndex* index = sharedIndex();
+  const VYNLQReferenceIndex* index = sharedIndex(static_cast<int>(state.range(0)));
   if (index == nullptr || index->Items().empty()) {
     state.SkipWithError("the knowledge base does not open");
     return;
   }
-  for (auto _ : state) benchmark::DoNotOptimize(index->UsedBy("FixConstraint0_0").allSubtypes.size());
+  for (auto _ : state) benchmark::DoNotOptimize(index->UsedBy("Feature").allSubtypes.size());
+  state.counters["subtypes"] = static_cast<double>(index->UsedBy("Feature").allSubtypes.size());
 }
-BENCHMARK(BM_ReferenceUsedBy)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ReferenceUsedBy)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
