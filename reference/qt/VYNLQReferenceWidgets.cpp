@@ -140,7 +140,9 @@ bool VYNLQCompletionPopup::Accept(int row) {
   if (row < 0) row = currentRow();
   hide();
   if (_editor == nullptr || row < 0 || row >= static_cast<int>(_completion.candidates.size())) return false;
-  return VYNLQReferenceAccept(_editor, _completion, _completion.candidates[static_cast<std::size_t>(row)]);
+  if (!VYNLQReferenceAccept(_editor, _completion, _completion.candidates[static_cast<std::size_t>(row)])) return false;
+  if (_accepted) _accepted();
+  return true;
 }
 
 bool VYNLQCompletionPopup::Triggers(const QKeyEvent& event, const QString& textBefore) {

@@ -68,6 +68,8 @@ class VYNLQCompletionPopup : public QListWidget {
   /// Accepts the candidate of `row` (the current row when -1) and closes.
   bool Accept(int row = -1);
   const VYNLQReferenceCompletion& Completion() const { return _completion; }
+  /// Called after a candidate replaced the token.
+  void SetAccepted(std::function<void()> accepted) { _accepted = std::move(accepted); }
 
   /// Whether a key press opens completion: Ctrl+Space, or a typed "." or the ">" of "->"
   /// (`textBefore` is the editor's text before the caret, the typed character included).
@@ -80,6 +82,7 @@ class VYNLQCompletionPopup : public QListWidget {
   const VYNLQReferenceIndex& _index;
   VYNLQEditorDlg* _editor = nullptr;
   VYNLQReferenceCompletion _completion;
+  std::function<void()> _accepted;
 };
 
 #endif

@@ -132,8 +132,11 @@ TEST_F(WidgetsTest, CompletionAcceptsThroughTheEditorAndUndoesInOneStep) {
   EXPECT_FALSE(popup.isVisible());
   EXPECT_EQ(editor->GetText().ConvertToChar(), "Result = Solid.ma");
 
+  int accepted = 0;
+  popup.SetAccepted([&] { ++accepted; });
   ASSERT_TRUE(popup.Open(editor));
   QTest::keyClick(&popup, Qt::Key_Return);
+  EXPECT_EQ(accepted, 1);
   EXPECT_FALSE(popup.isVisible());
   EXPECT_EQ(editor->GetText().ConvertToChar(), "Result = Solid.Material");
   editor->Undo();
