@@ -286,9 +286,37 @@ struct TextBlock {
   }
 };
 
-struct Name {
-  vynref::FoldedName folded;
-  std::vector<std::uint32_t> items;
+// Distinct names, folded, in contiguous arrays: a query walks them all, and one allocation per
+// name would make that walk a chase through memory on a large knowledge base.
+struct NameTable {
+  std::u32string folded;
+  std::u32string compact;
+  std::vector<std::uint32_t> partStarts;
+  // Where each name's texts and parts begin; one more entry marks the end of the last.
+  std::vector<std::uint32_t> foldedAt{0}, compactAt{0}, partsAt{0};
+  std::vector<Ids> items;
+  std::unordered_map<std::string, std::uint32_t> positions;  // while building only
+
+  std::size_t size() const { return items.size(); }
+  vynref::FoldedNameView operator[](std::size_t i) const {
+    return {std::u32string_view(folded).substr(foldedAt[i], foldedAt[i + 1] - foldedAt[i]),
+            std::u32string_view(compact).substr(compactAt[i], compactAt[i + 1] - compactAt[i]),
+            std::span<const std::uint32_t>(partStarts).subspan(partsAt[i], partsAt[i + 1] - partsAt[i])};
+  }
+  void add(const std::string& value, std::uint32_t item) {
+    auto [at, inserted] = positions.emplace(value, static_cast<std::uint32_t>(items.size()));
+    if (inserted) {
+      const vynref::FoldedName name = vynref::FoldName(value);
+      folded += name.folded;
+      compact += name.compact;
+      partStarts.insert(partStarts.end(), name.partStarts.begin(), name.partStarts.end());
+      foldedAt.push_back(static_cast<std::uint32_t>(folded.size()));
+      compactAt.push_back(static_cast<std::uint32_t>(compact.size()));
+      partsAt.push_back(static_cast<std::uint32_t>(partStarts.size()));
+      items.emplace_back();
+    }
+    items[at->second].push_back(item);
+  }
 };
 
 }  // namespace
@@ -296,12 +324,14 @@ struct Name {
 struct VYNLQReferenceIndex::Tables {
   std::vector<VYNLQReferenceItem> items;
   std::vector<VYNLQReferenceDictionary> dictionaries;
-  std::vector<Name> names;
+  NameTable names;
   TextBlock signatures;
   TextBlock comments;
   std::size_t longestText = 0;
   std::unordered_map<std::string, Ids> typesByName;
   std::unordered_map<std::string, Ids> subtypesByBase;
+  // The direct subtypes of each feature type section, by the section's position.
+  std::unordered_map<std::uint32_t, Ids> childrenOf;
   std::unordered_map<std::string, Ids> attributesByType;
   std::unordered_map<std::string, Ids> signaturesByType;
   // First and last-plus-one member of each section, by the section's position.
@@ -310,12 +340,7 @@ struct VYNLQReferenceIndex::Tables {
 
 namespace {
 
-void addName(std::vector<Name>& table, std::unordered_map<std::string, std::uint32_t>& positions,
-             const std::string& value, std::uint32_t item) {
-  auto [at, inserted] = positions.emplace(value, static_cast<std::uint32_t>(table.size()));
-  if (inserted) table.push_back({vynref::FoldName(value), {}});
-  table[at->second].items.push_back(item);
-}
+
 
 }  // namespace
 
@@ -343,7 +368,6 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
                           }),
               items.end());
   t.items = std::move(items);
-  std::unordered_map<std::string, std::uint32_t> names;
   std::uint32_t section = 0;
   for (std::uint32_t i = 0; i < t.items.size(); ++i) {
     const VYNLQReferenceItem& item = t.items[i];
@@ -353,7 +377,7 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
     } else if (t.items[section].dictionary == item.dictionary && t.items[section].entry == item.entry) {
       t.members[section].second = i + 1;
     }
-    addName(t.names, names, item.name, i);
+    t.names.add(item.name, i);
     if (!item.signature.empty()) {
       t.signatures.add(item.signature, i);
       for (const std::string& word : namedTypes(item)) t.signaturesByType[word].push_back(i);
@@ -366,13 +390,17 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
     }
     if (item.kind == VYNLQReferenceKind::Attribute) t.attributesByType[item.typeName].push_back(i);
   }
-  for (const Name& name : t.names) t.longestText = std::max(t.longestText, name.folded.compact.size());
+  for (std::size_t i = 0; i < t.names.size(); ++i) t.longestText = std::max(t.longestText, t.names[i].compact.size());
   for (const TextBlock* block : {&t.signatures, &t.comments}) {
     for (std::size_t i = 0; i < block->starts.size(); ++i) {
       const std::size_t end = i + 1 < block->starts.size() ? block->starts[i + 1] : block->block.size();
       t.longestText = std::max<std::size_t>(t.longestText, end - block->starts[i]);
     }
   }
+  for (const auto& [base, children] : t.subtypesByBase)
+    if (auto parents = t.typesByName.find(base); parents != t.typesByName.end())
+      for (std::uint32_t parent : parents->second) t.childrenOf[parent] = children;
+  t.names.positions.clear();
   t.signatures.positions.clear();
   t.comments.positions.clear();
 }
@@ -397,7 +425,7 @@ namespace {
 
 constexpr std::uint8_t kNoMatch = 0xFF;
 
-std::uint8_t nameMatch(const vynref::FoldedName& name, std::u32string_view query, std::u32string_view compactQuery) {
+std::uint8_t nameMatch(const vynref::FoldedNameView& name, std::u32string_view query, std::u32string_view compactQuery) {
   // Every way of meeting a name also finds the query's letters in order in it.
   if (!vynref::IsSubsequence(compactQuery, name.compact)) return kNoMatch;
   const std::u32string_view folded = name.folded;
@@ -442,9 +470,9 @@ std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view quer
   // A query longer than every text of the index meets nothing.
   if (compact.empty() || compact.size() > t.longestText) return hits;
   Marks marks{std::vector<std::uint8_t>(t.items.size(), kNoMatch), {}};
-  for (const Name& name : t.names)
-    if (const std::uint8_t match = nameMatch(name.folded, folded, compact); match != kNoMatch)
-      marks.mark(name.items, match);
+  for (std::size_t i = 0; i < t.names.size(); ++i)
+    if (const std::uint8_t match = nameMatch(t.names[i], folded, compact); match != kNoMatch)
+      marks.mark(t.names.items[i], match);
   std::string bytes;
   for (char c : vynref::Utf8(folded))
     if (c != '\0') bytes += c;
@@ -511,15 +539,20 @@ VYNLQReferenceUses VYNLQReferenceIndex::UsedBy(std::string_view typeName) const 
     return found;
   };
   uses.directSubtypes = itemsOf(t.subtypesByBase, name);
-  // Breadth first, so that nearer subtypes come first; a name met once is not walked again.
-  std::unordered_set<std::string> met{name};
-  std::vector<const VYNLQReferenceItem*> layer = uses.directSubtypes;
+  // Breadth first, so that nearer subtypes come first; a section met once is not walked again,
+  // which also ends a cycle.
+  std::vector<char> met(t.items.size(), 0);
+  for (std::uint32_t i : t.typesByName.count(name) ? t.typesByName.at(name) : Ids()) met[i] = 1;
+  Ids layer;
+  for (const VYNLQReferenceItem* subtype : uses.directSubtypes) layer.push_back(static_cast<std::uint32_t>(subtype - t.items.data()));
   while (!layer.empty()) {
-    std::vector<const VYNLQReferenceItem*> next;
-    for (const VYNLQReferenceItem* subtype : layer) {
-      if (!met.insert(subtype->entry).second) continue;
-      uses.allSubtypes.push_back(subtype);
-      for (const VYNLQReferenceItem* below : itemsOf(t.subtypesByBase, subtype->entry)) next.push_back(below);
+    Ids next;
+    for (std::uint32_t subtype : layer) {
+      if (met[subtype]) continue;
+      met[subtype] = 1;
+      uses.allSubtypes.push_back(&t.items[subtype]);
+      if (auto children = t.childrenOf.find(subtype); children != t.childrenOf.end())
+        next.insert(next.end(), children->second.begin(), children->second.end());
     }
     layer = std::move(next);
   }

@@ -88,7 +88,7 @@ constexpr std::size_t kMaxPartQuery = 64;
 constexpr std::size_t kMaxParts = 64;
 
 struct PartWalk {
-  const FoldedName& name;
+  const FoldedNameView& name;
   std::u32string_view query;
   std::vector<char> failed;  // (query position, part) pairs known to lead nowhere
 
@@ -118,7 +118,7 @@ struct PartWalk {
 
 }  // namespace
 
-bool MatchesPartPrefixes(const FoldedName& name, std::u32string_view query) {
+bool MatchesPartPrefixes(const FoldedNameView& name, std::u32string_view query) {
   if (query.empty() || query.size() > kMaxPartQuery || name.partStarts.size() > kMaxParts) return false;
   PartWalk walk{name, query, std::vector<char>((query.size() + 1) * (name.partStarts.size() + 1), 0)};
   return walk.from(0, 0);
