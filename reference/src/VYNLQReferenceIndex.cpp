@@ -483,10 +483,15 @@ std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view quer
     marks.mark(items, static_cast<std::uint8_t>(VYNLQReferenceMatch::Description));
   });
   // Items are kept in the order of ties: the hits are the items met, by best match, then by position.
-  std::sort(marks.met.begin(), marks.met.end(), [&](std::uint32_t a, std::uint32_t b) {
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
     return std::tie(marks.best[a], a) < std::tie(marks.best[b], b);
-  });
-  if (limit != 0 && marks.met.size() > limit) marks.met.resize(limit);
+  };
+  if (limit != 0 && marks.met.size() > limit) {
+    std::partial_sort(marks.met.begin(), marks.met.begin() + static_cast<std::ptrdiff_t>(limit), marks.met.end(), before);
+    marks.met.resize(limit);
+  } else {
+    std::sort(marks.met.begin(), marks.met.end(), before);
+  }
   hits.reserve(marks.met.size());
   for (std::uint32_t i : marks.met) hits.push_back({&t.items[i], static_cast<VYNLQReferenceMatch>(marks.best[i])});
   return hits;

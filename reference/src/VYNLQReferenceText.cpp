@@ -90,7 +90,7 @@ constexpr std::size_t kMaxParts = 64;
 struct PartWalk {
   const FoldedNameView& name;
   std::u32string_view query;
-  std::vector<char> failed;  // (query position, part) pairs known to lead nowhere
+  std::vector<char>& failed;  // (query position, part) pairs known to lead nowhere
 
   // Whether query[at..] is made of prefixes of the parts from `part` on.
   bool from(std::size_t at, std::size_t part) {
@@ -120,7 +120,10 @@ struct PartWalk {
 
 bool MatchesPartPrefixes(const FoldedNameView& name, std::u32string_view query) {
   if (query.empty() || query.size() > kMaxPartQuery || name.partStarts.size() > kMaxParts) return false;
-  PartWalk walk{name, query, std::vector<char>((query.size() + 1) * (name.partStarts.size() + 1), 0)};
+  // A query meets every name of the index in turn: the memo is kept from one name to the next.
+  thread_local std::vector<char> failed;
+  failed.assign((query.size() + 1) * (name.partStarts.size() + 1), 0);
+  PartWalk walk{name, query, failed};
   return walk.from(0, 0);
 }
 
