@@ -4,6 +4,7 @@ set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
   libsimdjson-dev
   libclang-rt-14-dev  # FuzzedDataProvider.h for the fuzz targets
+  python3 python3-jsonschema  # the JSON Schema test of the knowledge-base format
   libicu-dev chromium qt6-base-dev)  # folding for the reference's search, its page test, its widgets
 missing=()
 for package in "${packages[@]}"; do

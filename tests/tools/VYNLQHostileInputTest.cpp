@@ -197,4 +197,18 @@ TEST(HostileInputTest, AnUnreadableKnowledgeBaseFolderCannotBeRead) {
   fs::permissions(folder.Path() / "kb", fs::perms::owner_all);
 }
 
+// Each fuzz target, replayed over its seeds, removes every file and folder it made.
+TEST(HostileInputTest, FuzzTargetsLeaveNothingBehind) {
+  const std::vector<std::pair<const char*, const char*>> targets = {
+      {"VYNKnowledgeBaseFuzzer", "knowledge"}, {"VYNTokenFuzzer", "token"}, {"VYNCatalogFuzzer", "catalog"},
+      {"VYNEditorFuzzer", "editor"}, {"VYNDriveScriptFuzzer", "drive"}};
+  for (const auto& [target, corpus] : targets) {
+    const vyntest::TempDir temporary;
+    const ToolRun run = RunTool(target, {(vyntest::SourceDir() / "fuzz" / "corpus" / corpus).string()}, "",
+                                "env TMPDIR=" + Quoted(temporary.Path().string()) + " ");
+    EXPECT_EQ(run.status, 0) << target << ": " << run.err;
+    EXPECT_TRUE(fs::is_empty(temporary.Path())) << target << " left " << fs::directory_iterator(temporary.Path())->path();
+  }
+}
+
 }  // namespace

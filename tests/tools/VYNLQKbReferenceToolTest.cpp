@@ -61,18 +61,19 @@ TEST(KbUsesCommand, ListsEveryRelationOnce) {
 TEST(KbReferenceCommands, ExitWithAMessage) {
   struct Case {
     std::vector<std::string> arguments;
-    const char* message;
+    int status;
+    const char* message;  // null: any message
   };
   const Case cases[] = {
-      {{"find", kSample, ""}, "find: the query holds no letter or digit\n"},
-      {{"find", kSample, " -> . "}, "find: the query holds no letter or digit\n"},
-      {{"uses", kSample, "Nowhere"}, "uses: \"Nowhere\": names no feature type of the knowledge base\n"},
-      {{"find", "/no/such/folder", "x"}, ".: (root): no such folder\n"},
-      {{"export", kSample, "/tmp/x", "--format", "pdf"}, nullptr},
+      {{"find", kSample, ""}, 2, "find: the query holds no letter or digit\n"},
+      {{"find", kSample, " -> . "}, 2, "find: the query holds no letter or digit\n"},
+      {{"uses", kSample, "Nowhere"}, 1, "uses: \"Nowhere\": names no feature type of the knowledge base\n"},
+      {{"find", "/no/such/folder", "x"}, 1, "/no/such/folder: no such folder\n"},
+      {{"export", kSample, "/tmp/x", "--format", "pdf"}, 2, nullptr},
   };
   for (const Case& c : cases) {
     const vyntest::ProgramRun answer = Kb(c.arguments);
-    EXPECT_NE(answer.exitCode, 0) << c.arguments[0];
+    EXPECT_EQ(answer.exitCode, c.status) << c.arguments[0] << " " << c.arguments.back();
     EXPECT_EQ(answer.out, "");
     if (c.message != nullptr) {
       EXPECT_EQ(answer.err, c.message);

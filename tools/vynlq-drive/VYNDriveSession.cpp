@@ -1,5 +1,7 @@
 #include "VYNDriveSession.h"
 
+#include "VYNDriveUser.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -104,8 +106,12 @@ struct VYNDriveSession::Impl {
   VYNUnicodeString typeResult;
   int objectsSelected = 0;
 
-  Impl(std::ostream& o, std::ostream& e) : out(o), err(e) {
+  VYNDriveUser ownUser;
+  VYNDriveUser& user;
+
+  Impl(std::ostream& o, std::ostream& e, VYNDriveUser* given) : out(o), err(e), user(given != nullptr ? *given : ownUser) {
     formula = new VYNFormulaDialog(VYNApplicationFrame::GetFrame()->GetMainWindow());
+    user.Attach(formula);
   }
 
   ~Impl() {
@@ -210,7 +216,7 @@ struct VYNDriveSession::Impl {
         if (VYNDialog* child = findChild(found, words.words[2])) {
           auto* shown = dynamic_cast<VYNDlgEditor*>(child);
           if (shown == nullptr) throw LineError(words.words[1] + "." + words.words[2] + " is not an editor");
-          out << words.words[1] << '.' << words.words[2] << '\t' << escape(shown->GetText()) << '\n';
+          out << words.words[1] << '.' << words.words[2] << '\t' << escape(user.Text(shown)) << '\n';
           return;
         }
       }
@@ -243,19 +249,19 @@ struct VYNDriveSession::Impl {
 
   void caret(const Words& words) {
     expectWords(words, 2, "caret N");
-    require(VYNUser::MoveCaret(editor(), position(words.words[1], "caret")), "the editor cannot take the caret");
+    require(user.MoveCaret(editor(), position(words.words[1], "caret")), "the editor cannot take the caret");
   }
 
   void select(const Words& words) {
     expectWords(words, 3, "select N M");
     const int start = position(words.words[1], "selection start");
     const int end = position(words.words[2], "selection end");
-    require(VYNUser::Select(editor(), start, end), "the editor cannot select");
+    require(user.Select(editor(), start, end), "the editor cannot select");
   }
 
   void type(const Words& words) {
     expectAtLeast(words, 2, "type T");
-    require(VYNUser::Type(editor(), VYNUnicodeString(words.Rest(1))), "the editor takes no typing");
+    require(user.Type(editor(), VYNUnicodeString(words.Rest(1))), "the editor takes no typing");
   }
 
   void press(const Words& words) {
@@ -263,11 +269,11 @@ struct VYNDriveSession::Impl {
     VYNDialog* pressed = control(words.words[1], words.words[2]);
     const std::string name = words.words[1] + "." + words.words[2];
     if (auto* button = dynamic_cast<VYNDlgPushButton*>(pressed)) {
-      require(VYNUser::Press(button), name + " cannot be pressed: it is insensitive or hidden");
+      require(user.Press(button), name + " cannot be pressed: it is insensitive or hidden");
       return;
     }
     if (auto* check = dynamic_cast<VYNDlgCheckButton*>(pressed)) {
-      require(VYNUser::Toggle(check), name + " cannot be toggled: it is insensitive or hidden");
+      require(user.Toggle(check), name + " cannot be toggled: it is insensitive or hidden");
       return;
     }
     throw LineError(name + " is not a button");
@@ -277,34 +283,38 @@ struct VYNDriveSession::Impl {
     expectAtLeast(words, 4, "pick W L T");
     auto* list = controlOf<VYNDlgSelectorList>(words.words[1], words.words[2], "a list");
     const std::string line = words.Rest(3);
-    require(VYNUser::PickText(list, VYNUnicodeString(line)),
+    require(pickLine(list, line, false),
             words.words[1] + "." + words.words[2] + " has no line \"" + line + "\" to pick");
+  }
+
+  bool pickLine(VYNDlgSelectorList* list, const std::string& line, bool activate) {
+    const int row = list->FindLine(VYNUnicodeString(line));
+    if (row < 0) return false;
+    return activate ? user.Activate(list, row) : user.Pick(list, row);
   }
 
   void activate(const Words& words) {
     expectAtLeast(words, 4, "activate W L T");
     auto* list = controlOf<VYNDlgSelectorList>(words.words[1], words.words[2], "a list");
     const std::string line = words.Rest(3);
-    require(VYNUser::DoubleClickText(list, VYNUnicodeString(line)),
+    require(pickLine(list, line, true),
             words.words[1] + "." + words.words[2] + " has no line \"" + line + "\" to activate");
   }
 
   void close(const Words& words) {
     expectWords(words, 2, "close W");
     if (words.words[1] == "formula") throw LineError("the embedding dialog stays open for the whole session");
-    require(VYNUser::Close(window(words.words[1])), "window \"" + words.words[1] + "\" cannot be closed");
+    require(user.Close(window(words.words[1])), "window \"" + words.words[1] + "\" cannot be closed");
   }
 
   void undo(const Words& words) {
     expectWords(words, 1, "undo");
-    VYNCallbackScope scope;
-    editor()->Undo();
+    user.Undo(formula);
   }
 
   void redo(const Words& words) {
     expectWords(words, 1, "redo");
-    VYNCallbackScope scope;
-    editor()->Redo();
+    user.Redo(formula);
   }
 
   // --- Type selection ---
@@ -341,12 +351,12 @@ struct VYNDriveSession::Impl {
 
   void ok(const Words& words) {
     expectWords(words, 1, "ok");
-    require(VYNUser::PressOK(typeDialog()), "OK of \"typedlg\" cannot be pressed");
+    require(user.PressOK(typeDialog()), "OK of \"typedlg\" cannot be pressed");
   }
 
   void cancel(const Words& words) {
     expectWords(words, 1, "cancel");
-    require(VYNUser::PressCancel(typeDialog()), "Cancel of \"typedlg\" cannot be pressed");
+    require(user.PressCancel(typeDialog()), "Cancel of \"typedlg\" cannot be pressed");
   }
 
   void result(const Words& words) {
@@ -361,11 +371,10 @@ struct VYNDriveSession::Impl {
     expectWords(words, 3, "lines W L");
     auto* list = controlOf<VYNDlgSelectorList>(words.words[1], words.words[2], "a list");
     int selected = -1;
-    list->GetSelect(&selected, 1);
+    const std::vector<VYNUnicodeString> shownLines = user.Lines(list, selected);
     out << words.words[1] << '.' << words.words[2];
-    for (int row = 0; row < list->GetLineCount(); ++row) {
-      VYNUnicodeString line;
-      list->GetLine(line, row);
+    for (int row = 0; row < static_cast<int>(shownLines.size()); ++row) {
+      const VYNUnicodeString& line = shownLines[static_cast<std::size_t>(row)];
       out << '\t' << (row == selected ? "[" + escape(line) + "]" : escape(line));
     }
     out << '\n';
@@ -374,27 +383,25 @@ struct VYNDriveSession::Impl {
   void title(const Words& words) {
     expectWords(words, 3, "title W C");
     VYNDialog* shown = control(words.words[1], words.words[2]);
-    out << words.words[1] << '.' << words.words[2] << '\t' << escape(shown->GetTitle()) << '\n';
+    out << words.words[1] << '.' << words.words[2] << '\t' << escape(user.Title(shown)) << '\n';
   }
 
   void state(const Words& words) {
     expectWords(words, 3, "state W C");
     VYNDialog* shown = control(words.words[1], words.words[2]);
     out << words.words[1] << '.' << words.words[2] << '\t'
-        << (shown->GetSensitivity() == VYNDlgEnable ? "sensitive" : "insensitive") << '\t'
-        << (shown->GetVisibility() == VYNDlgHide ? "hidden" : "shown");
-    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(shown))
-      out << '\t' << (check->GetState() == VYNDlgCheck ? "on" : "off");
+        << (user.Sensitive(shown) ? "sensitive" : "insensitive") << '\t' << (user.Shown(shown) ? "shown" : "hidden");
+    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(shown)) out << '\t' << (user.Checked(check) ? "on" : "off");
     out << '\n';
   }
 
   void editorQuery(const Words& words) {
     expectWords(words, 1, "editor");
     int start = 0, end = 0;
-    editor()->GetSelection(start, end);
-    out << "editor\t" << escape(editor()->GetText()) << '\t' << start << '\t' << end << '\t'
-        << escape(editor()->GetInternalText()) << "\tundo=" << (formula->UndoAvailable() ? 1 : 0)
-        << "\tredo=" << (formula->RedoAvailable() ? 1 : 0) << '\n';
+    user.Selection(editor(), start, end);
+    out << "editor\t" << escape(user.Text(editor())) << '\t' << start << '\t' << end << '\t'
+        << escape(editor()->GetInternalText()) << "\tundo=" << (user.UndoAvailable(formula) ? 1 : 0)
+        << "\tredo=" << (user.RedoAvailable(formula) ? 1 : 0) << '\n';
   }
 
   void token(const Words& words) {
@@ -413,9 +420,7 @@ struct VYNDriveSession::Impl {
 
   void help(const Words& words) {
     expectWords(words, 1, "help");
-    VYNUnicodeString id;
-    if (VYNICCHelp_var helpInterface = VYNActiveCommandHelp(); !!helpInterface) id = helpInterface->GetHelpId();
-    out << "help\t" << escape(id) << '\n';
+    out << "help\t" << escape(user.HelpId()) << '\n';
   }
 
   static const char* kindOf(const VYNDialog* shown) {
@@ -452,7 +457,8 @@ struct VYNDriveSession::Impl {
   }
 };
 
-VYNDriveSession::VYNDriveSession(std::ostream& out, std::ostream& err) : _impl(new Impl(out, err)) {}
+VYNDriveSession::VYNDriveSession(std::ostream& out, std::ostream& err, VYNDriveUser* user)
+    : _impl(new Impl(out, err, user)) {}
 
 VYNDriveSession::~VYNDriveSession() { delete _impl; }
 
@@ -460,8 +466,10 @@ bool VYNDriveSession::RunLine(const std::string& line, int lineNumber) {
   if (line.empty() || line[0] == '#') return true;
   try {
     _impl->run(Words(line));
+    _impl->user.Settle();
     return true;
   } catch (const LineError& error) {
+    _impl->user.Settle();
     _impl->err << "error: " << lineNumber << ": " << error.what() << '\n';
     return false;
   }

@@ -7,6 +7,7 @@
 
 class VYNFormulaDialog;
 class VYNDlgWindow;
+class VYNDriveUser;
 
 /// A scripted session of the headless host on the open knowledge base: the embedding dialog
 /// "formula" with its editor and toolbar, and the windows that the user opens from it.
@@ -19,7 +20,9 @@ class VYNDlgWindow;
 /// "error: LINE: what is wrong" to `err`, and the run goes on.
 class VYNDriveSession {
  public:
-  VYNDriveSession(std::ostream& out, std::ostream& err);
+  /// `user` acts on the controls and reads them (not owned); the toolkit's own user actions
+  /// and controls when null.
+  VYNDriveSession(std::ostream& out, std::ostream& err, VYNDriveUser* user = nullptr);
   ~VYNDriveSession();
   VYNDriveSession(const VYNDriveSession&) = delete;
   VYNDriveSession& operator=(const VYNDriveSession&) = delete;

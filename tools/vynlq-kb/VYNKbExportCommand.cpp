@@ -3,6 +3,7 @@
 #include <map>
 
 #include "VYNKbReference.h"
+#include "VYNToolSupport.h"
 #include "VYNLQReferenceExport.h"
 #include "VYNLQReferenceIndex.h"
 
@@ -17,13 +18,13 @@ struct ExportOptions {
 
 int runExport(const ExportOptions& options) {
   const std::unique_ptr<VYNLQReferenceIndex> index = OpenReference(options.folder);
-  if (index == nullptr) return 1;
+  if (index == nullptr) return VYNToolFailed;
   if (const std::string failure = VYNLQReferenceExport(*index, options.output, options.format, options.force);
       !failure.empty()) {
     std::cerr << "export: " << failure << '\n';
-    return 1;
+    return VYNToolFailed;
   }
-  return 0;
+  return VYNToolSucceeded;
 }
 
 }  // namespace

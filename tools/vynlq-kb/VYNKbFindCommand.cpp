@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "VYNKbReference.h"
+#include "VYNToolSupport.h"
 #include "VYNTextEscape.h"
 #include "VYNLQReferenceIndex.h"
 
@@ -26,10 +27,10 @@ bool hasWordCharacter(std::string_view text) {
 int runFind(const FindOptions& options) {
   if (!hasWordCharacter(options.query)) {
     std::cerr << "find: the query holds no letter or digit\n";
-    return 1;
+    return VYNToolUsageError;
   }
   const std::unique_ptr<VYNLQReferenceIndex> index = OpenReference(options.folder);
-  if (index == nullptr) return 1;
+  if (index == nullptr) return VYNToolFailed;
   const std::vector<VYNLQReferenceHit> hits = index->Search(options.query, options.limit);
   if (options.json) {
     nlohmann::json out = nlohmann::json::array();
@@ -40,14 +41,14 @@ int runFind(const FindOptions& options) {
                      {"type", item.typeName}, {"signature", item.signature}, {"description", item.description}});
     }
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    return 0;
+    return VYNToolSucceeded;
   }
   for (const VYNLQReferenceHit& hit : hits) {
     const VYNLQReferenceItem& item = *hit.item;
     std::cout << VYNLQReferenceKindName(item.kind) << '\t' << VYNEscapeText(item.dictionary) << '\t' << VYNEscapeText(item.entry) << '\t'
               << VYNEscapeText(item.attribute) << '\t' << VYNLQReferenceMatchName(hit.match) << '\n';
   }
-  return 0;
+  return VYNToolSucceeded;
 }
 
 }  // namespace

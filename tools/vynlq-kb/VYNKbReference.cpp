@@ -6,8 +6,10 @@
 #include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQReferenceIndex.h"
+#include "VYNToolSupport.h"
 
 std::unique_ptr<VYNLQReferenceIndex> OpenReference(const std::string& folder) {
+  if (!VYNToolCheckFolder(folder, std::cerr)) return nullptr;
   std::vector<std::string> errors;
   if (!VYNKnowledgeBase::Open(folder, errors)) {
     for (const std::string& line : errors) std::cerr << line << '\n';

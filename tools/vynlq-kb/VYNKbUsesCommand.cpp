@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "VYNKbReference.h"
+#include "VYNToolSupport.h"
 #include "VYNTextEscape.h"
 #include "VYNLQReferenceIndex.h"
 
@@ -30,11 +31,11 @@ void printLines(const char* relation, const std::vector<const VYNLQReferenceItem
 
 int runUses(const UsesOptions& options) {
   const std::unique_ptr<VYNLQReferenceIndex> index = OpenReference(options.folder);
-  if (index == nullptr) return 1;
+  if (index == nullptr) return VYNToolFailed;
   if (index->FindType(options.type) == nullptr) {
     std::cerr << "uses: " << nlohmann::json(options.type).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)
               << ": names no feature type of the knowledge base\n";
-    return 1;
+    return VYNToolFailed;
   }
   const VYNLQReferenceUses uses = index->UsedBy(options.type);
   if (options.json) {
@@ -44,7 +45,7 @@ int runUses(const UsesOptions& options) {
                              {"methods", placesOf(uses.methods)},
                              {"signatures", placesOf(uses.signatures)}};
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
-    return 0;
+    return VYNToolSucceeded;
   }
   // The subtypes below the direct ones are "indirect": every subtype appears on one line.
   std::vector<const VYNLQReferenceItem*> indirect(uses.allSubtypes.begin() + static_cast<std::ptrdiff_t>(uses.directSubtypes.size()),
@@ -54,7 +55,7 @@ int runUses(const UsesOptions& options) {
   printLines("attribute", uses.attributes);
   printLines("method", uses.methods);
   printLines("signature", uses.signatures);
-  return 0;
+  return VYNToolSucceeded;
 }
 
 }  // namespace
