@@ -47,8 +47,11 @@ class VYNAppReference : public QObject {
     }
     if (key->text() == "." || key->text() == ">") {
       // After the editor has taken the keystroke: the token then follows the "." or "->".
-      const QKeyEvent copy(QEvent::KeyPress, key->key(), key->modifiers(), key->text());
-      QTimer::singleShot(0, this, [this, copy] {
+      const int code = key->key();
+      const Qt::KeyboardModifiers modifiers = key->modifiers();
+      const QString typed = key->text();
+      QTimer::singleShot(0, this, [this, code, modifiers, typed] {
+        const QKeyEvent copy(QEvent::KeyPress, code, modifiers, typed);
         VYNLQEditorDlg* editor = editorDlg();
         if (editor == nullptr) return;
         int start = 0;
