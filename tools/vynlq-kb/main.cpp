@@ -8,6 +8,7 @@
 #include "VYNKnowledgeBaseData.h"
 #include "VYNKnowledgeCheck.h"
 #include "VYNKnowledgeDump.h"
+#include "VYNKbReference.h"
 #include "VYNKnowledgeGenerator.h"
 #include "VYNKnowledgeTree.h"
 #include "VYNToolSupport.h"
@@ -52,6 +53,7 @@ int run(int argc, char** argv) {
 
   int generated = -1;
   AddGenerateCommand(app, generated);
+  const VYNKbCommand referenceCommands[] = {AddFindCommand(app), AddUsesCommand(app), AddExportCommand(app)};
   vynkb::Limits limits = vynkb::CurrentLimits();
   app.add_option("--max-file-size", limits.maxFileBytes, "the largest knowledge.json that is read, in bytes")
       ->default_val(limits.maxFileBytes);
@@ -59,6 +61,8 @@ int run(int argc, char** argv) {
   if (const auto status = VYNToolParse(app, argc, argv, std::cout, std::cerr)) return *status;
   vynkb::SetLimits(limits);
   if (generated >= 0) return generated;
+  for (const VYNKbCommand& command : referenceCommands)
+    if (command.command->parsed()) return command.run();
 
   if (check->parsed()) {
     if (!open(checkFolder)) return VYNToolFailed;
