@@ -16,6 +16,7 @@
 
 #include "VYNAppReplay.h"
 #include "VYNAppScreenshots.h"
+#include "VYNAppReference.h"
 #include "VYNAppWindow.h"
 #include "VYNKnowledgeBase.h"
 
@@ -80,6 +81,7 @@ int run(int argc, char** argv) {
   if (!script.empty() || !screenshots.empty())
     scratchSettings = std::make_unique<QSettings>(scratch.filePath("settings.ini"), QSettings::IniFormat);
 
+  VYNRegisterReferenceExtension();
   VYNAppWindow window(scratchSettings.get());
   window.show();
   const QString knowledgeBase = QString::fromStdString(folder);

@@ -70,4 +70,22 @@ TEST(DriveUsage, AtTerminalEachAnswerFollowsItsLine) {
   EXPECT_EQ(run.exitCode, 1);
 }
 
+// The short session that the README shows gives the output it shows.
+TEST(DriveUsage, ReadmeSessionGivesItsOutput) {
+  const std::string readme = vyntest::ReadFile(vyntest::SourceDir() / "README.md");
+  const std::string opening = "$ build/bin/vynlq-drive kb <<'END'\n";
+  const std::size_t start = readme.find(opening);
+  ASSERT_NE(start, std::string::npos) << "the README shows no session";
+  const std::size_t scriptStart = start + opening.size();
+  const std::size_t scriptEnd = readme.find("\nEND\n", scriptStart);
+  ASSERT_NE(scriptEnd, std::string::npos);
+  const std::size_t outputEnd = readme.find("```", scriptEnd);
+  ASSERT_NE(outputEnd, std::string::npos);
+  const vyntest::ProgramRun run =
+      vyntest::RunProgramWithInput("vynlq-drive", {sample()}, readme.substr(scriptStart, scriptEnd + 1 - scriptStart));
+  EXPECT_EQ(run.out, readme.substr(scriptEnd + 5, outputEnd - scriptEnd - 5));
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.exitCode, 0);
+}
+
 }  // namespace

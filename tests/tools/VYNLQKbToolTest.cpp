@@ -32,8 +32,23 @@ std::string SampleKnowledgeBase() { return (vyntest::SourceDir() / "kb").string(
 TEST(KbToolTest, CheckCountsTheSampleKnowledgeBase) {
   const ToolRun run = RunTool({"check", SampleKnowledgeBase()});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "ok: 11 packages, 74 types, 55 signatures\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "ok: 11 packages, 74 types, 55 signatures (31 functions, 23 methods), 7 magnitudes, 19 units, 5 constants\n");
+  // The sample reaches every branch of the loaders, the odd ones too.
+  EXPECT_EQ(run.err,
+            "knowledge.json: packages[4].name: warning: package \"Measures\" has no display name "
+            "(msg/VYNPackageMeasures.json gives no \"PackageName\"): it is shown as \"Measures\"\n"
+            "knowledge.json: packages[4].signatures[5].arguments: warning: method \"Update\" has no argument naming "
+            "its object (the first): it is listed nowhere\n"
+            "knowledge.json: packages[9].signatures[17].kind: warning: unknown signature kind 4: only 1 and 3 "
+            "(functions) and 2 (methods) are listed\n"
+            "knowledge.json: packages[10].name: warning: package \"Text Functions\" has no display name (neither "
+            "msg/Text Functions.json nor msg/VYNPackageText Functions.json is found): it is shown as \"Text Functions\"\n"
+            "knowledge.json: index[0].repositories[3]: warning: \"Standards\" names no package\n"
+            "knowledge.json: index[0].repositories[4]: warning: \"Composites\" names no package\n"
+            "knowledge.json: index[2].repositories[4]: warning: \"Standards\" names no package\n"
+            "knowledge.json: index[2].repositories[5]: warning: \"Composites\" names no package\n"
+            "knowledge.json: installed[11]: warning: \"Standards\" names no package\n");
 }
 
 TEST(KbToolTest, CheckCountsDeclaredThingsOnly) {
@@ -44,7 +59,7 @@ TEST(KbToolTest, CheckCountsDeclaredThingsOnly) {
       {"name": "Q", "types": []}]})j");
   const ToolRun run = RunTool({"check", folder.Path().string()});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "ok: 2 packages, 2 types, 1 signatures\n");
+  EXPECT_EQ(run.out, "ok: 2 packages, 2 types, 1 signatures (0 functions, 0 methods), 0 magnitudes, 0 units, 0 constants\n");
 }
 
 // Every malformed folder gets one line per problem, naming the file, the place and the fault,
@@ -152,8 +167,8 @@ TEST(KbToolTest, AFolderThatIsMissingOrAFileIsReported) {
     fs::path path;
     std::string line;
   };
-  for (const Case& c : {Case{folder.Path() / "missing", ".: (root): no such folder\n"},
-                        Case{folder.Path() / "file", ".: (root): not a folder\n"}}) {
+  for (const Case& c : {Case{folder.Path() / "missing", (folder.Path() / "missing").string() + ": no such folder\n"},
+                        Case{folder.Path() / "file", (folder.Path() / "file").string() + ": not a folder\n"}}) {
     const ToolRun run = RunTool({"check", c.path.string()});
     EXPECT_EQ(run.exitCode, 1) << c.path;
     EXPECT_EQ(run.err, c.line) << c.path;

@@ -29,6 +29,27 @@ int statusOf(int waited) { return WIFEXITED(waited) ? WEXITSTATUS(waited) : -1; 
 
 }  // namespace
 
+ProgramRun RunCommand(const std::string& command, const std::vector<std::string>& arguments) {
+  const TempDir scratch;
+  const std::filesystem::path out = scratch.Path() / "out";
+  const std::filesystem::path err = scratch.Path() / "err";
+  std::vector<char*> argv = argumentVector(command, arguments);
+  const pid_t child = fork();
+  if (child == 0) {
+    if (freopen("/dev/null", "rb", stdin) == nullptr || freopen(out.c_str(), "wb", stdout) == nullptr ||
+        freopen(err.c_str(), "wb", stderr) == nullptr)
+      _exit(127);
+    execvp(command.c_str(), argv.data());
+    _exit(127);
+  }
+  ProgramRun run;
+  int waited = 0;
+  if (child > 0 && waitpid(child, &waited, 0) == child) run.exitCode = statusOf(waited);
+  run.out = ReadFile(out);
+  run.err = ReadFile(err);
+  return run;
+}
+
 ProgramRun RunProgramAtTerminal(const std::string& program, const std::vector<std::string>& arguments,
                                 const std::vector<std::string>& lines, const std::string& prompt,
                                 int timeoutSeconds) {

@@ -8,6 +8,10 @@
 
 namespace vyntest {
 
+/// Runs `command` (a path, or a name looked up in PATH) with `arguments`, no shell between
+/// them, with an empty standard input.
+ProgramRun RunCommand(const std::string& command, const std::vector<std::string>& arguments);
+
 /// Runs build/bin/`program` on a pseudo-terminal as a person would: waits for `prompt`, types
 /// the next of `lines`, and so on, then end-of-file; answers in `out` all that the terminal
 /// showed (its echo of the typed lines included, line ends as "\n"). Stops the program after

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string_view>
 
+#include "VYNToolSupport.h"
+
 namespace {
 
 struct Entry {
@@ -63,8 +65,7 @@ std::string VYNDriveScriptHelp() {
   table(text, "Queries (fields separated by a tab)", std::begin(kQueries), std::end(kQueries));
   text.append(
       "\nA line that fails prints \"error: LINE: what is wrong\" on standard error and the run\n"
-      "goes on. At a terminal a prompt is shown on standard error.\n\n"
-      "Exit status: 0 every line was carried out; 1 the knowledge base did not open or a line\n"
-      "failed; 2 wrong usage (a bad option, an unreadable script) or an internal error.\n");
+      "goes on. At a terminal a prompt is shown on standard error.\n\n");
+  text.append(VYNToolExitStatusHelp());
   return text;
 }

@@ -1,11 +1,7 @@
 #include "VYNDriveScript.h"
 
-#include <cerrno>
 #include <filesystem>
 #include <system_error>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "VYNTextEscape.h"
 
@@ -39,25 +35,18 @@ bool VYNOpenScript(const std::string& path, std::ifstream& file, std::ostream& e
   const std::string shown = VYNEscapeText(path);
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
-  if (!std::filesystem::exists(status)) {
-    err << "error: the script " << shown << " does not exist\n";
-    return false;
+  const char* problem = nullptr;
+  if (error && error != std::errc::no_such_file_or_directory)
+    problem = "cannot be read";  // a folder on the way that the process may not enter
+  else if (!std::filesystem::exists(status))
+    problem = "does not exist";
+  else if (std::filesystem::is_directory(status))
+    problem = "is a folder";  // which a stream opens, and then reads nothing from
+  if (problem == nullptr) {
+    file.open(path, std::ios::binary);
+    if (!file) problem = "cannot be read";
   }
-  if (std::filesystem::is_directory(status)) {
-    err << "error: the script " << shown << " is a folder\n";
-    return false;
-  }
-  // The stream's own open succeeds on files it then cannot read; asking the system tells.
-  const int descriptor = ::open(path.c_str(), O_RDONLY);
-  if (descriptor < 0) {
-    err << "error: the script " << shown << " cannot be read\n";
-    return false;
-  }
-  ::close(descriptor);
-  file.open(path, std::ios::binary);
-  if (!file) {
-    err << "error: the script " << shown << " cannot be read\n";
-    return false;
-  }
-  return true;
+  if (problem == nullptr) return true;
+  err << "error: the script " << shown << ' ' << problem << '\n';
+  return false;
 }

@@ -12,23 +12,27 @@
 #include "VYNDriveSession.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserTypeFactory.h"
+#include "VYNToolSupport.h"
 
 namespace {
 int run(int argc, char** argv) {
-  CLI::App app{"Runs a script of user actions and queries on the headless host (standard input without SCRIPT)."};
+  CLI::App app{"Runs a script of user actions and queries on the headless host (standard input without SCRIPT).",
+               "vynlq-drive"};
   std::string folder;
   std::string scriptFile;
   app.add_option("KB_DIR", folder, "the knowledge-base folder")->required();
   app.add_option("SCRIPT", scriptFile, "the script; standard input when absent");
+  VYNToolAddVersion(app);
   app.footer(VYNDriveScriptHelp());
-  CLI11_PARSE(app, argc, argv);
+  if (const auto status = VYNToolParse(app, argc, argv, std::cout, std::cerr)) return *status;
 
   std::ifstream file;
-  if (!scriptFile.empty() && !VYNOpenScript(scriptFile, file, std::cerr)) return 2;
+  if (!scriptFile.empty() && !VYNOpenScript(scriptFile, file, std::cerr)) return VYNToolUsageError;
+  if (!VYNToolCheckFolder(folder, std::cerr)) return VYNToolFailed;
   std::vector<std::string> errors;
   if (!VYNKnowledgeBase::Open(folder, errors)) {
     for (const std::string& line : errors) std::cerr << line << '\n';
-    return 1;
+    return VYNToolFailed;
   }
   int failed = 0;
   {
@@ -38,7 +42,7 @@ int run(int argc, char** argv) {
   }
   VYNLQBrowserTypeFactory::deleteFactory();
   VYNKnowledgeBase::Close();
-  return failed == 0 ? 0 : 1;
+  return failed == 0 ? VYNToolSucceeded : VYNToolFailed;
 }
 }  // namespace
 
@@ -48,6 +52,6 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << "internal error: " << error.what() << '\n';
-    return 2;
+    return VYNToolUsageError;
   }
 }

@@ -1,0 +1,160 @@
+#include "VYNAppReference.h"
+
+#include <QAction>
+#include <QDockWidget>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTimer>
+#include <memory>
+
+#include "VYNAppWindow.h"
+#include "VYNFormulaDialog.h"
+#include "VYNKnowledgeBase.h"
+#include "VYNLQBrowserDlg.h"
+#include "VYNLQEditorDlg.h"
+#include "VYNLQReferenceWidgets.h"
+#include "VYNLQToolbarDlg.h"
+#include "VYNQtToolkit.h"
+
+namespace {
+
+// The reference's part of one main window; a child of the window, gone with it.
+class VYNAppReference : public QObject {
+ public:
+  explicit VYNAppReference(VYNAppWindow& window) : QObject(&window), _window(window) {
+    QAction* find = _window.Menu("Tools")->addAction(tr("&Find in the language..."));
+    find->setObjectName("find");
+    find->setShortcut(QKeySequence("Ctrl+Shift+F"));
+    connect(find, &QAction::triggered, this, [this] { openFind(); });
+    _dock = new QDockWidget(tr("Used by"), &_window);
+    _dock->setObjectName("usedByDock");
+    _window.AddDock(_dock, Qt::RightDockWidgetArea);
+    // The browser's selection and the editor's widget are the toolkit's and the window's; a
+    // short poll follows them without taking the window's own listeners.
+    _follow.setInterval(200);
+    connect(&_follow, &QTimer::timeout, this, [this] { follow(); });
+    _follow.start();
+  }
+
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != _editorWidget || event->type() != QEvent::KeyPress) return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier)) {
+      complete();
+      return true;
+    }
+    if (key->text() == "." || key->text() == ">") {
+      // After the editor has taken the keystroke: the token then follows the "." or "->".
+      const int code = key->key();
+      const Qt::KeyboardModifiers modifiers = key->modifiers();
+      const QString typed = key->text();
+      QTimer::singleShot(0, this, [this, code, modifiers, typed] {
+        const QKeyEvent copy(QEvent::KeyPress, code, modifiers, typed);
+        VYNLQEditorDlg* editor = editorDlg();
+        if (editor == nullptr) return;
+        int start = 0;
+        int end = 0;
+        editor->GetSelection(start, end);
+        const QString before = QString::fromStdString(editor->GetText().ConvertToChar()).left(end);
+        if (VYNLQCompletionPopup::Triggers(copy, before)) complete();
+      });
+    }
+    return false;
+  }
+
+  VYNLQFindWindow* Find() const { return _find.get(); }
+  VYNLQCompletionPopup* Popup() const { return _popup.get(); }
+
+ private:
+  VYNLQEditorDlg* editorDlg() const { return _window.Formula() == nullptr ? nullptr : _window.Formula()->Editor(); }
+  VYNLQBrowserDlg* browser() const {
+    return _window.Formula() == nullptr ? nullptr : _window.Formula()->Toolbar()->GetBrowser();
+  }
+
+  // The index of the open knowledge base, made again (with the widgets over it) when another
+  // one was opened since.
+  const VYNLQReferenceIndex* index() {
+    if (!VYNKnowledgeBase::IsOpen()) return nullptr;
+    const void* data = VYNKnowledgeBase::Data();
+    if (_index != nullptr && data == _indexedData && _window.KnowledgeBaseFolder() == _indexedFolder) return _index.get();
+    _find.reset();
+    _popup.reset();
+    _usedBy = nullptr;
+    _dock->setWidget(nullptr);
+    _index = VYNLQReferenceIndex::Build();
+    _indexedData = data;
+    _indexedFolder = _window.KnowledgeBaseFolder();
+    _find = std::make_unique<VYNLQFindWindow>(*_index, [this](const VYNLQReferenceItem& item) { show(item); }, &_window);
+    _popup = std::make_unique<VYNLQCompletionPopup>(*_index, &_window);
+    _popup->SetAccepted([this] { _window.Refresh(); });
+    _usedBy = new VYNLQUsedByView(*_index, [this](const VYNLQReferenceItem& item) { show(item); }, _dock);
+    _dock->setWidget(_usedBy);
+    _shownSection.clear();
+    return _index.get();
+  }
+
+  void openFind() {
+    if (index() != nullptr) _find->Open();
+  }
+
+  // Brings the browser, opened first when needed, to the item as the user's clicks would.
+  void show(const VYNLQReferenceItem& item) {
+    if (browser() == nullptr) _window.Action("browser")->trigger();
+    VYNLQBrowserDlg* shown = browser();
+    if (shown == nullptr) return;
+    VYNLQReferenceShowInBrowser(shown, item);
+    _window.Toolkit().Flush();
+    if (QWidget* widget = _window.Toolkit().WindowWidgetOf(shown)) widget->raise();
+    _window.Refresh();
+  }
+
+  void complete() {
+    VYNLQEditorDlg* editor = editorDlg();
+    if (editor == nullptr || index() == nullptr || !_popup->Open(editor)) return;
+    auto* text = qobject_cast<QPlainTextEdit*>(_editorWidget.data());
+    const QPoint at = text != nullptr ? text->viewport()->mapToGlobal(text->cursorRect().bottomLeft())
+                                      : _editorWidget->mapToGlobal(QPoint(0, _editorWidget->height()));
+    _popup->move(at);
+  }
+
+  void follow() {
+    QWidget* widget = editorDlg() == nullptr ? nullptr : _window.Toolkit().WidgetOf(editorDlg());
+    if (widget != _editorWidget) {
+      if (_editorWidget != nullptr) _editorWidget->removeEventFilter(this);
+      _editorWidget = widget;
+      if (widget != nullptr) widget->installEventFilter(this);
+    }
+    if (!_dock->isVisible() || browser() == nullptr || index() == nullptr) return;
+    const VYNLQReferenceItem* section = VYNLQReferenceSelectedSection(*_index, browser());
+    const std::string shown = section == nullptr ? "" : section->dictionary + '\n' + section->entry;
+    if (shown == _shownSection) return;
+    _shownSection = shown;
+    if (section != nullptr && section->kind == VYNLQReferenceKind::Type)
+      _usedBy->ShowType(section->entry);
+    else
+      _usedBy->clear();
+  }
+
+  VYNAppWindow& _window;
+  QDockWidget* _dock = nullptr;
+  QTimer _follow;
+  QPointer<QWidget> _editorWidget;
+  std::unique_ptr<VYNLQReferenceIndex> _index;
+  const void* _indexedData = nullptr;
+  QString _indexedFolder;
+  std::unique_ptr<VYNLQFindWindow> _find;
+  std::unique_ptr<VYNLQCompletionPopup> _popup;
+  VYNLQUsedByView* _usedBy = nullptr;
+  std::string _shownSection;
+};
+
+}  // namespace
+
+void VYNRegisterReferenceExtension() {
+  static bool registered = false;
+  if (registered) return;
+  registered = true;
+  VYNAppWindow::RegisterExtension([](VYNAppWindow& window) { new VYNAppReference(window); });
+}

@@ -1,0 +1,119 @@
+// Timings of the reference index on the benchmarks' generated knowledge bases: building it
+// once, then answering queries of every kind of match. The yardstick is the plainest search there is, a substring
+// test of the folded query on every item's name, measured in the same run.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "VYNKnowledgeBase.h"
+#include "VYNKnowledgeGenerator.h"
+#include "VYNLQBrowserTypeFactory.h"
+#include "VYNLQReferenceIndex.h"
+
+namespace {
+
+// The benchmarks' generated knowledge base of `packages` packages (100 types of 10 attributes
+// and 40 signatures each), written once into the temporary folder and kept for later runs.
+std::filesystem::path generated(int packages) {
+  const auto folder = std::filesystem::temp_directory_path() / ("vynlq-bench-g1-" + std::to_string(packages));
+  if (std::filesystem::exists(folder / "knowledge.json")) return folder;
+  VYNKnowledgeShape shape;
+  shape.packages = packages;
+  std::string error;
+  if (!GenerateKnowledgeBase(folder, shape, error)) throw std::runtime_error(error);
+  return folder;
+}
+
+// One index per size for every case of the run: building it reads the whole model once.
+const VYNLQReferenceIndex* sharedIndex(int packages) {
+  static std::map<int, std::unique_ptr<VYNLQReferenceIndex>> indexes;
+  std::unique_ptr<VYNLQReferenceIndex>& index = indexes[packages];
+  if (index != nullptr) return index.get();
+  std::vector<std::string> errors;
+  if (!VYNKnowledgeBase::Open(generated(packages), errors)) return nullptr;
+  index = VYNLQReferenceIndex::Build();
+  VYNLQBrowserTypeFactory::deleteFactory();
+  VYNKnowledgeBase::Close();
+  return index.get();
+}
+
+void BM_ReferenceBuild(benchmark::State& state) {
+  std::vector<std::string> errors;
+  if (!VYNKnowledgeBase::Open(generated(static_cast<int>(state.range(0))), errors)) {
+    state.SkipWithError("the knowledge base does not open");
+    return;
+  }
+  std::size_t items = 0;
+  for (auto _ : state) {
+    std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::Build();
+    items = index->Items().size();
+    VYNLQBrowserTypeFactory::deleteFactory();
+  }
+  VYNKnowledgeBase::Close();
+  state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_ReferenceBuild)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Queries meeting the items by each kind of match: exact name, name prefix, word prefixes
+// (many hits, then few), substring, letters in order, signature text, and none.
+const char* const kQueries[] = {"P42T17", "P4", "PT", "T17", "2T1", "p2t9", ": real", "zzzz"};
+constexpr int kLastQuery = 7;
+
+// Arguments: the query, the limit of hits (0: all), the packages.
+void BM_ReferenceSearch(benchmark::State& state) {
+  const VYNLQReferenceIndex* index = sharedIndex(static_cast<int>(state.range(2)));
+  if (index == nullptr) {
+    state.SkipWithError("the knowledge base does not open");
+    return;
+  }
+  const char* query = kQueries[state.range(0)];
+  const std::size_t limit = static_cast<std::size_t>(state.range(1));
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    hits = index->Search(query, limit).size();
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetLabel(std::string(query) + (limit == 0 ? ", every hit" : ", first " + std::to_string(limit)));
+  state.counters["hits"] = static_cast<double>(hits);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(index->Items().size()));
+}
+BENCHMARK(BM_ReferenceSearch)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLastQuery, 1), {50, 0}, {100, 1000}})
+    ->Unit(benchmark::kMillisecond);
+
+// The yardstick: a substring test on every item's name, without folding or ranking.
+void BM_ReferenceYardstickScan(benchmark::State& state) {
+  const VYNLQReferenceIndex* index = sharedIndex(static_cast<int>(state.range(0)));
+  if (index == nullptr) {
+    state.SkipWithError("the knowledge base does not open");
+    return;
+  }
+  for (auto _ : state) {
+    std::size_t hits = 0;
+    for (const VYNLQReferenceItem& item : index->Items()) hits += item.name.find("2T1") != std::string::npos;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(index->Items().size()));
+}
+BENCHMARK(BM_ReferenceYardstickScan)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// What the used-by view asks for a type with a deep tree of subtypes.
+void BM_ReferenceUsedBy(benchmark::State& state) {
+  const VYNLQReferenceIndex* index = sharedIndex(static_cast<int>(state.range(0)));
+  if (index == nullptr || index->Items().empty()) {
+    state.SkipWithError("the knowledge base does not open");
+    return;
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(index->UsedBy("Feature").allSubtypes.size());
+  state.counters["subtypes"] = static_cast<double>(index->UsedBy("Feature").allSubtypes.size());
+}
+BENCHMARK(BM_ReferenceUsedBy)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

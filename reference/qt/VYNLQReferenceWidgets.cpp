@@ -1,0 +1,167 @@
+#include "VYNLQReferenceWidgets.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace {
+
+QString qt(const std::string& text) { return QString::fromStdString(text); }
+
+// "dictionary › entry › member"
+QString placeOf(const VYNLQReferenceItem& item) {
+  QString place = qt(item.dictionary) + QStringLiteral(" › ") + qt(item.entry);
+  if (!item.attribute.empty()) place += QStringLiteral(" › ") + qt(item.attribute);
+  return place;
+}
+
+// A signature, or an attribute's type with its comment, or the description.
+QString descriptionOf(const VYNLQReferenceItem& item) {
+  if (!item.signature.empty()) return qt(item.signature);
+  if (item.kind != VYNLQReferenceKind::Attribute) return qt(item.description);
+  if (!item.featureTypeReference || item.description.empty()) return qt(item.typeName);
+  return qt(item.typeName) + QStringLiteral(" — ") + qt(item.description);
+}
+
+constexpr std::size_t kShownHits = 200;
+
+}  // namespace
+
+VYNLQFindWindow::VYNLQFindWindow(const VYNLQReferenceIndex& index, Activated activated, QWidget* parent)
+    : QWidget(parent, Qt::Window), _index(index), _activated(std::move(activated)) {
+  setWindowTitle(QStringLiteral("Find in the knowledge language"));
+  setObjectName(QStringLiteral("find"));
+  _query = new QLineEdit(this);
+  _query->setObjectName(QStringLiteral("query"));
+  _query->setPlaceholderText(QStringLiteral("Name, signature or description"));
+  _query->setClearButtonEnabled(true);
+  _results = new QListWidget(this);
+  _results->setObjectName(QStringLiteral("results"));
+  auto* layout = new QVBoxLayout(this);
+  layout->addWidget(_query);
+  layout->addWidget(_results);
+  resize(560, 380);
+  connect(_query, &QLineEdit::textChanged, this, [this] { refresh(); });
+  connect(_query, &QLineEdit::returnPressed, this, [this] { activate(std::max(0, _results->currentRow())); });
+  connect(_results, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { activate(_results->row(item)); });
+}
+
+void VYNLQFindWindow::Open() {
+  show();
+  raise();
+  activateWindow();
+  _query->setFocus();
+  _query->selectAll();
+}
+
+void VYNLQFindWindow::refresh() {
+  _hits = _index.Search(_query->text().toStdString(), kShownHits);
+  _results->clear();
+  for (const VYNLQReferenceHit& hit : _hits) {
+    const VYNLQReferenceItem& item = *hit.item;
+    auto* row = new QListWidgetItem(qt(item.name) + QStringLiteral("    ") + QString::fromLatin1(VYNLQReferenceKindName(item.kind)) +
+                                        QStringLiteral(" · ") + placeOf(item) + QStringLiteral(" · ") +
+                                        QString::fromLatin1(VYNLQReferenceMatchName(hit.match)),
+                                    _results);
+    row->setToolTip(descriptionOf(item));
+  }
+  if (!_hits.empty()) _results->setCurrentRow(0);
+}
+
+void VYNLQFindWindow::activate(int row) {
+  if (row < 0 || row >= static_cast<int>(_hits.size()) || !_activated) return;
+  _activated(*_hits[static_cast<std::size_t>(row)].item);
+}
+
+VYNLQUsedByView::VYNLQUsedByView(const VYNLQReferenceIndex& index, VYNLQFindWindow::Activated activated, QWidget* parent)
+    : QTreeWidget(parent), _index(index), _activated(std::move(activated)) {
+  setObjectName(QStringLiteral("usedBy"));
+  setColumnCount(2);
+  setHeaderLabels({QStringLiteral("Used by"), QStringLiteral("Where")});
+  header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+  connect(this, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item, int) {
+    const int leaf = item->data(0, Qt::UserRole).toInt();
+    if (leaf > 0 && _activated) _activated(*_leaves[static_cast<std::size_t>(leaf - 1)]);
+  });
+}
+
+void VYNLQUsedByView::ShowType(const std::string& typeName) {
+  clear();
+  _leaves.clear();
+  const VYNLQReferenceUses uses = _index.UsedBy(typeName);
+  const std::pair<const char*, const std::vector<const VYNLQReferenceItem*>*> branches[] = {
+      {"Direct subtypes", &uses.directSubtypes}, {"All subtypes", &uses.allSubtypes},
+      {"Attributes of this type", &uses.attributes}, {"Methods", &uses.methods},
+      {"Signatures naming it", &uses.signatures}};
+  for (const auto& [title, items] : branches) {
+    if (items->empty()) continue;
+    auto* branch = new QTreeWidgetItem(this, {QString::fromLatin1(title) + QStringLiteral(" (%1)").arg(items->size())});
+    for (const VYNLQReferenceItem* item : *items) {
+      _leaves.push_back(item);
+      auto* leaf = new QTreeWidgetItem(branch, {qt(item->attribute.empty() ? item->entry : item->attribute), placeOf(*item)});
+      leaf->setData(0, Qt::UserRole, static_cast<int>(_leaves.size()));
+      leaf->setToolTip(0, descriptionOf(*item));
+    }
+    branch->setExpanded(items != &uses.allSubtypes);
+  }
+}
+
+VYNLQCompletionPopup::VYNLQCompletionPopup(const VYNLQReferenceIndex& index, QWidget* parent)
+    : QListWidget(parent), _index(index) {
+  setObjectName(QStringLiteral("completion"));
+  setWindowFlags(Qt::Popup);
+  setMinimumWidth(420);
+  connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { Accept(row(item)); });
+}
+
+bool VYNLQCompletionPopup::Open(VYNLQEditorDlg* editor) {
+  _editor = editor;
+  _completion = VYNLQReferenceComplete(_index, editor);
+  clear();
+  for (const VYNLQReferenceCompletion::Candidate& candidate : _completion.candidates) {
+    auto* row = new QListWidgetItem(qt(candidate.text) + QStringLiteral("    ") +
+                                        QString::fromLatin1(VYNLQReferenceKindName(candidate.item->kind)) +
+                                        QStringLiteral(" · ") + descriptionOf(*candidate.item),
+                                    this);
+    row->setToolTip(placeOf(*candidate.item));
+  }
+  if (_completion.candidates.empty()) {
+    hide();
+    return false;
+  }
+  setCurrentRow(0);
+  show();
+  setFocus();
+  return true;
+}
+
+bool VYNLQCompletionPopup::Accept(int row) {
+  if (row < 0) row = currentRow();
+  hide();
+  if (_editor == nullptr || row < 0 || row >= static_cast<int>(_completion.candidates.size())) return false;
+  if (!VYNLQReferenceAccept(_editor, _completion, _completion.candidates[static_cast<std::size_t>(row)])) return false;
+  if (_accepted) _accepted();
+  return true;
+}
+
+bool VYNLQCompletionPopup::Triggers(const QKeyEvent& event, const QString& textBefore) {
+  if (event.key() == Qt::Key_Space && (event.modifiers() & Qt::ControlModifier)) return true;
+  if (event.text() == QStringLiteral(".")) return true;
+  return event.text() == QStringLiteral(">") && textBefore.endsWith(QStringLiteral("->"));
+}
+
+void VYNLQCompletionPopup::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+      Accept();
+      return;
+    case Qt::Key_Escape:
+      hide();
+      return;
+    default:
+      QListWidget::keyPressEvent(event);
+  }
+}

@@ -1,0 +1,88 @@
+#ifndef VYNLQReferenceWidgets_H
+#define VYNLQReferenceWidgets_H
+
+// Qt widgets over the reference index: the Find window, the "Used by" view and the editor's
+// completion popup. They hold no state of the browser or the editor: what they show comes
+// from the index, and what the user picks goes to the headless dialogs through the
+// reference's editing procedures (VYNLQReferenceEditing.h).
+
+#include <QListWidget>
+#include <QTreeWidget>
+#include <QWidget>
+#include <functional>
+
+#include "VYNLQReferenceEditing.h"
+#include "VYNLQReferenceIndex.h"
+
+class QKeyEvent;
+class QLineEdit;
+class VYNLQEditorDlg;
+
+/// A query field and the hits of the query, refreshed as the user types. A double click, or
+/// Enter (in the list, or in the field for the current or first hit), activates a hit.
+class VYNLQFindWindow : public QWidget {
+ public:
+  using Activated = std::function<void(const VYNLQReferenceItem&)>;
+  VYNLQFindWindow(const VYNLQReferenceIndex& index, Activated activated, QWidget* parent = nullptr);
+
+  QLineEdit* Query() const { return _query; }
+  QListWidget* Results() const { return _results; }
+  /// The hits shown, in their rows' order.
+  const std::vector<VYNLQReferenceHit>& Hits() const { return _hits; }
+  /// Shows the window with its query selected, ready for typing.
+  void Open();
+
+ private:
+  void refresh();
+  void activate(int row);
+
+  const VYNLQReferenceIndex& _index;
+  Activated _activated;
+  QLineEdit* _query;
+  QListWidget* _results;
+  std::vector<VYNLQReferenceHit> _hits;
+};
+
+/// What uses the type that the browser shows: one branch per relation, a leaf per user.
+class VYNLQUsedByView : public QTreeWidget {
+ public:
+  VYNLQUsedByView(const VYNLQReferenceIndex& index, VYNLQFindWindow::Activated activated, QWidget* parent = nullptr);
+  /// Shows what uses `typeName`; empty branches are left out.
+  void ShowType(const std::string& typeName);
+
+ private:
+  const VYNLQReferenceIndex& _index;
+  VYNLQFindWindow::Activated _activated;
+  std::vector<const VYNLQReferenceItem*> _leaves;
+};
+
+/// The candidates for the token under the caret of a formula editor, in a popup list; Enter,
+/// Tab or a double click accepts one through the editor's own insertion, Escape closes.
+class VYNLQCompletionPopup : public QListWidget {
+ public:
+  VYNLQCompletionPopup(const VYNLQReferenceIndex& index, QWidget* parent = nullptr);
+
+  /// Fills the list for the editor's caret and shows it; answers false (and stays hidden)
+  /// when there is no candidate.
+  bool Open(VYNLQEditorDlg* editor);
+  /// Accepts the candidate of `row` (the current row when -1) and closes.
+  bool Accept(int row = -1);
+  const VYNLQReferenceCompletion& Completion() const { return _completion; }
+  /// Called after a candidate replaced the token.
+  void SetAccepted(std::function<void()> accepted) { _accepted = std::move(accepted); }
+
+  /// Whether a key press opens completion: Ctrl+Space, or a typed "." or the ">" of "->"
+  /// (`textBefore` is the editor's text before the caret, the typed character included).
+  static bool Triggers(const QKeyEvent& event, const QString& textBefore);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  const VYNLQReferenceIndex& _index;
+  VYNLQEditorDlg* _editor = nullptr;
+  VYNLQReferenceCompletion _completion;
+  std::function<void()> _accepted;
+};
+
+#endif

@@ -1,0 +1,174 @@
+#include "VYNLQReferenceEditing.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "VYNDialog.h"
+#include "VYNDialogToolkit.h"
+#include "VYNLQBrowserDlg.h"
+#include "VYNLQEditorDlg.h"
+
+namespace {
+
+VYNDlgSelectorList* listOf(VYNLQBrowserDlg* browser, const char* name) {
+  return browser == nullptr ? nullptr : dynamic_cast<VYNDlgSelectorList*>(browser->FindChild(name));
+}
+
+std::string selectedLine(VYNDlgSelectorList* list) {
+  VYNUnicodeString line;
+  if (list == nullptr || list->GetSelect(&line, 1) == 0) return "";
+  return line.ConvertToChar();
+}
+
+bool pick(VYNDlgSelectorList* list, const std::string& line) {
+  if (list == nullptr) return false;
+  // A line already selected is picked again only when it is not: the browser keeps its
+  // history free of repeated visits, as a user who does not click twice would.
+  if (selectedLine(list) == line && !line.empty()) return true;
+  return VYNUser::PickText(list, VYNUnicodeString(line));
+}
+
+// The separators that end a token of the formula language (the editor's plain token).
+bool isSeparator(char32_t c) {
+  switch (c) {
+    case '\t': case '\n': case '\r': case ' ': case '"': case '#': case '(': case ')': case '*': case '+':
+    case ',': case '-': case '/': case ':': case ';': case '=': case '>': case '[': case ']': case '{':
+    case '}': case '\'': case '.': case '\\':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The signature's arguments besides a method's object: "f(x: Real)" has some, "T->m()" none.
+bool takesArguments(const VYNLQReferenceItem& item) {
+  const std::size_t open = item.signature.find('(');
+  return open != std::string::npos && open + 1 < item.signature.size() && item.signature[open + 1] != ')';
+}
+
+constexpr const char* kCaretMarker = "Mets_toi_la_petit_curseur";
+
+// What replaces the token: the name that a formula writes, with parentheses for what is called.
+std::string insertedText(const VYNLQReferenceItem& item) {
+  switch (item.kind) {
+    case VYNLQReferenceKind::Method:
+    case VYNLQReferenceKind::Function:
+      return item.name + "()";
+    case VYNLQReferenceKind::Attribute:
+      return item.attribute;
+    default:
+      return item.entry;
+  }
+}
+
+bool fitsContext(const VYNLQReferenceItem& item, bool member) {
+  const bool isMember = item.kind == VYNLQReferenceKind::Attribute || item.kind == VYNLQReferenceKind::Method;
+  return member ? isMember : !isMember && item.kind != VYNLQReferenceKind::Package;
+}
+
+}  // namespace
+
+bool VYNLQReferenceShowInBrowser(VYNLQBrowserDlg* browser, const VYNLQReferenceItem& item) {
+  if (!pick(listOf(browser, "dicoList"), item.dictionary)) return false;
+  if (!pick(listOf(browser, "sectionList"), item.entry)) return false;
+  if (item.attribute.empty()) return true;
+  return pick(listOf(browser, "subSectionList"), item.attribute);
+}
+
+const VYNLQReferenceItem* VYNLQReferenceSelectedSection(const VYNLQReferenceIndex& index, VYNLQBrowserDlg* browser) {
+  const std::string dictionary = selectedLine(listOf(browser, "dicoList"));
+  const std::string entry = selectedLine(listOf(browser, "sectionList"));
+  if (dictionary.empty() || entry.empty()) return nullptr;
+  for (const VYNLQReferenceItem* type : index.FindTypes(entry))
+    if (type->dictionary == dictionary) return type;
+  for (const VYNLQReferenceHit& hit : index.Search(entry))
+    if (hit.item->dictionary == dictionary && hit.item->entry == entry && hit.item->attribute.empty()) return hit.item;
+  return nullptr;
+}
+
+VYNLQReferenceCompletion VYNLQReferenceComplete(const VYNLQReferenceIndex& index, const VYNUnicodeString& text, int caret,
+                                                std::size_t limit) {
+  VYNLQReferenceCompletion completion;
+  const std::u32string& chars = text.Characters();
+  const int length = static_cast<int>(chars.size());
+  caret = std::max(0, std::min(caret, length));
+  int start = caret;
+  while (start > 0 && !isSeparator(chars[start - 1])) --start;
+  int end = caret;
+  while (end < length && !isSeparator(chars[end])) ++end;
+  completion.start = start;
+  completion.end = end;
+  completion.token = text.SubString(start, end - start).ConvertToChar();
+  const bool afterDot = start >= 1 && chars[start - 1] == '.';
+  const bool afterArrow = start >= 2 && chars[start - 2] == '-' && chars[start - 1] == '>';
+  completion.member = afterDot || afterArrow;
+  // When the object is written as a type's name, that type's members come first, then its
+  // bases' members, nearest first.
+  std::map<std::string, std::size_t> objectTypes;
+  if (completion.member) {
+    int objectEnd = start - (afterDot ? 1 : 2);
+    int objectStart = objectEnd;
+    while (objectStart > 0 && !isSeparator(chars[objectStart - 1])) --objectStart;
+    const std::string object = text.SubString(objectStart, objectEnd - objectStart).ConvertToChar();
+    if (const VYNLQReferenceItem* type = index.FindType(object)) {
+      objectTypes.emplace(type->entry, 0);
+      for (const VYNLQReferenceItem* base : index.BaseChain(*type)) objectTypes.emplace(base->entry, objectTypes.size());
+    }
+  }
+  std::set<std::string> offered;
+  const auto offer = [&](const VYNLQReferenceItem& item, VYNLQReferenceMatch match) {
+    if (!fitsContext(item, completion.member)) return;
+    std::string inserted = insertedText(item);
+    if (!offered.insert(inserted).second) return;
+    completion.candidates.push_back({std::move(inserted), &item, match});
+  };
+  if (completion.token.empty()) {
+    if (!completion.member) return completion;
+    for (const VYNLQReferenceItem& item : index.Items()) {
+      if (limit != 0 && completion.candidates.size() >= limit) break;
+      offer(item, VYNLQReferenceMatch::NameSubsequence);
+    }
+    return completion;
+  }
+  // Only names complete a token: a word found in a description is no candidate.
+  std::vector<VYNLQReferenceHit> hits = index.Search(completion.token);
+  const auto nearness = [&](const VYNLQReferenceHit& hit) {
+    const auto found = objectTypes.find(hit.item->entry);
+    return found == objectTypes.end() ? objectTypes.size() : found->second;
+  };
+  std::stable_sort(hits.begin(), hits.end(),
+                   [&](const VYNLQReferenceHit& a, const VYNLQReferenceHit& b) { return nearness(a) < nearness(b); });
+  for (const VYNLQReferenceHit& hit : hits) {
+    if (limit != 0 && completion.candidates.size() >= limit) break;
+    if (hit.match <= VYNLQReferenceMatch::NameSubsequence) offer(*hit.item, hit.match);
+  }
+  return completion;
+}
+
+VYNLQReferenceCompletion VYNLQReferenceComplete(const VYNLQReferenceIndex& index, VYNLQEditorDlg* editor,
+                                                std::size_t limit) {
+  if (editor == nullptr) return {};
+  int start = 0;
+  int end = 0;
+  editor->GetSelection(start, end);
+  return VYNLQReferenceComplete(index, editor->GetText(), end, limit);
+}
+
+bool VYNLQReferenceAccept(VYNLQEditorDlg* editor, const VYNLQReferenceCompletion& completion,
+                          const VYNLQReferenceCompletion::Candidate& candidate) {
+  if (editor == nullptr) return false;
+  const VYNUnicodeString text = editor->GetText();
+  if (completion.end > text.GetLengthInChar() ||
+      text.SubString(completion.start, completion.end - completion.start).ConvertToChar() != completion.token)
+    return false;
+  const bool placed = completion.start == completion.end ? VYNUser::MoveCaret(editor, completion.start)
+                                                         : VYNUser::Select(editor, completion.start, completion.end);
+  if (!placed) return false;
+  std::string inserted = candidate.text;
+  const bool called = candidate.item != nullptr && (candidate.item->kind == VYNLQReferenceKind::Method ||
+                                                    candidate.item->kind == VYNLQReferenceKind::Function);
+  if (called && takesArguments(*candidate.item) && inserted.ends_with("()")) inserted.insert(inserted.size() - 1, kCaretMarker);
+  editor->AddText(VYNUnicodeString(inserted));
+  return true;
+}

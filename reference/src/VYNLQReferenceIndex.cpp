@@ -1,0 +1,570 @@
+#include "VYNLQReferenceIndex.h"
+
+#include <string.h>
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "VYNHashDicVYNLQBrowserCompositeType.h"
+#include "VYNLQBrowserDescriptionServices.h"
+#include "VYNLQBrowserDictionnary.h"
+#include "VYNLQBrowserFeatureType.h"
+#include "VYNLQBrowserSimpleType.h"
+#include "VYNLQBrowserTypeFactory.h"
+#include "VYNLQReferenceText.h"
+
+const char* VYNLQReferenceKindName(VYNLQReferenceKind kind) {
+  switch (kind) {
+    case VYNLQReferenceKind::Type: return "type";
+    case VYNLQReferenceKind::Function: return "function";
+    case VYNLQReferenceKind::Package: return "package";
+    case VYNLQReferenceKind::Magnitude: return "magnitude";
+    case VYNLQReferenceKind::Unit: return "unit";
+    case VYNLQReferenceKind::Constant: return "constant";
+    case VYNLQReferenceKind::Attribute: return "attribute";
+    case VYNLQReferenceKind::Method: return "method";
+  }
+  return "?";
+}
+
+const char* VYNLQReferenceMatchName(VYNLQReferenceMatch match) {
+  switch (match) {
+    case VYNLQReferenceMatch::ExactName: return "exact name";
+    case VYNLQReferenceMatch::NamePrefix: return "name prefix";
+    case VYNLQReferenceMatch::WordPrefix: return "word prefix";
+    case VYNLQReferenceMatch::NameSubstring: return "substring of name";
+    case VYNLQReferenceMatch::NameSubsequence: return "letters of name";
+    case VYNLQReferenceMatch::Signature: return "signature";
+    case VYNLQReferenceMatch::Description: return "description";
+  }
+  return "?";
+}
+
+namespace {
+
+using Entries = std::vector<std::pair<VYNUnicodeString, VYNBaseUnknown_var>>;
+
+// A snapshot of a table, so that a walk is never disturbed by what reading an entry adds.
+Entries entriesOf(const VYNHashDicVYNLQBrowserCompositeType* table) {
+  Entries entries;
+  if (table == nullptr) return entries;
+  VYNUnicodeString key;
+  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr; value = table->Next(&key, &key))
+    entries.emplace_back(key, VYNBaseUnknown_var(static_cast<VYNBaseUnknown*>(value)));
+  return entries;
+}
+
+Entries dictionaries() {
+  const VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
+  VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(table);
+  return entriesOf(table);
+}
+
+Entries typesOf(VYNLQBrowserDictionnary* dictionary) {
+  const VYNHashDicVYNLQBrowserCompositeType* types = nullptr;
+  dictionary->getTypes(types);
+  return entriesOf(types);
+}
+
+// The feature type's own attributes and methods, as the browser's sub-section list holds them
+// with the inherited ones left out.
+Entries attributesOf(VYNLQBrowserFeatureType* featureType) {
+  VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
+  featureType->getAttributes(table, 0);
+  Entries entries = entriesOf(table);
+  for (auto& [key, value] : entries) value->Release();
+  delete table;
+  return entries;
+}
+
+// Reading a package's page of the functions dictionary adds methods to feature types of other
+// dictionaries, and a base type can register "DefaultPackage": the model is read in rounds until
+// a round meets nothing new.
+bool readRound(std::set<VYNBaseUnknown*>& read) {
+  bool readSomething = false;
+  for (auto& [name, object] : dictionaries()) {
+    VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
+    if (dictionary == nullptr) continue;
+    if (read.insert(dictionary).second) readSomething = true;
+    for (auto& [key, entry] : typesOf(dictionary)) {
+      if (!entry->IsAKindOf("VYNLQBrowserFeatureType") || !read.insert(entry.Get()).second) continue;
+      readSomething = true;
+      attributesOf(VYNLQBrowserFeatureType_var(entry.Get()));
+    }
+  }
+  return readSomething;
+}
+
+std::string text(const VYNUnicodeString& value) { return value.ConvertToChar(); }
+
+bool isDescribed(VYNBaseUnknown* object) {
+  if (!object->IsAKindOf("VYNLQBrowserSimpleType")) return false;
+  VYNLQBrowserSimpleType* simple = VYNLQBrowserSimpleType_var(object);
+  VYNLQBrowserSimpleType::VYNValueType valueType = VYNLQBrowserSimpleType::Boolean;
+  return simple != nullptr && simple->getValueType(valueType) == S_OK && valueType == VYNLQBrowserSimpleType::Described;
+}
+
+VYNLQReferenceItem itemOf(const std::string& dictionary, const std::string& internal, const VYNUnicodeString& key,
+                          VYNBaseUnknown* object) {
+  auto* type = static_cast<VYNLQBrowserCompositeType*>(object);
+  VYNLQReferenceItem item;
+  item.dictionary = dictionary;
+  item.dictionaryInternal = internal;
+  item.className = object->IsA();
+  VYNUnicodeString value;
+  type->GetTypeName(value);
+  item.typeName = text(value);
+  value = VYNUnicodeString();
+  type->getPastableText(value);
+  item.pastable = text(value);
+  value = VYNUnicodeString();
+  type->getDescription(value);
+  item.description = text(value);
+  item.writeable = type->IsWriteable() != 0;
+  item.name = text(key);
+  if (isDescribed(object)) {
+    value = VYNUnicodeString();
+    type->GetRefName(value);
+    if (!value.IsEmpty()) item.name = text(value);
+  }
+  return item;
+}
+
+VYNLQReferenceItem sectionOf(const std::string& dictionary, const std::string& internal, const VYNUnicodeString& key,
+                             VYNBaseUnknown* object) {
+  VYNLQReferenceItem item = itemOf(dictionary, internal, key, object);
+  item.entry = text(key);
+  if (internal == "Functions") {
+    item.kind = VYNLQReferenceKind::Package;
+  } else if (internal == "Units") {
+    item.kind = VYNLQReferenceKind::Magnitude;
+  } else if (internal == "Constants") {
+    item.kind = VYNLQReferenceKind::Constant;
+  } else if (isDescribed(object)) {
+    item.kind = VYNLQReferenceKind::Function;
+    item.signature = item.entry;
+  } else {
+    item.kind = VYNLQReferenceKind::Type;
+  }
+  if (VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(object)) {
+    VYNLQBrowserFeatureType_var base;
+    featureType->getBaseType(base);
+    if (VYNLQBrowserFeatureType* baseType = base) {
+      VYNUnicodeString baseName;
+      baseType->GetTypeName(baseName);
+      item.baseType = text(baseName);
+    }
+  }
+  return item;
+}
+
+VYNLQReferenceItem memberOf(const VYNLQReferenceItem& section, const VYNUnicodeString& key, VYNBaseUnknown* object) {
+  VYNLQReferenceItem item = itemOf(section.dictionary, section.dictionaryInternal, key, object);
+  item.entry = section.entry;
+  item.attribute = text(key);
+  item.featureTypeReference = object->IsAKindOf("VYNLQBrowserFeatureTypeReference") != 0;
+  if (section.kind == VYNLQReferenceKind::Magnitude) {
+    item.kind = VYNLQReferenceKind::Unit;
+  } else if (isDescribed(object)) {
+    const bool method = section.kind != VYNLQReferenceKind::Package && item.attribute.size() > 2 &&
+                        item.attribute.ends_with("()");
+    item.kind = method ? VYNLQReferenceKind::Method : VYNLQReferenceKind::Function;
+    item.signature = method ? item.description : item.attribute;
+  } else {
+    item.kind = VYNLQReferenceKind::Attribute;
+  }
+  return item;
+}
+
+struct Model {
+  std::vector<VYNLQReferenceItem> items;
+  std::vector<VYNLQReferenceDictionary> dictionaries;
+};
+
+Model readModel(int mode) {
+  {
+    VYNILQBrowserDescription_var description = mode == 1
+                                                   ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
+                                                   : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription();
+    if (!description) return {};
+    description->LoadDictionaries();
+  }
+  std::set<VYNBaseUnknown*> read;
+  while (readRound(read)) {
+  }
+  Model model;
+  std::vector<VYNLQReferenceItem>& items = model.items;
+  for (auto& [name, object] : dictionaries()) {
+    VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
+    if (dictionary == nullptr) continue;
+    VYNUnicodeString internal;
+    dictionary->getInternalName(internal);
+    model.dictionaries.push_back({text(name), text(internal)});
+    for (auto& [key, entry] : typesOf(dictionary)) {
+      if (!static_cast<VYNLQBrowserType*>(static_cast<VYNLQBrowserCompositeType*>(entry.Get()))->IsShown()) continue;
+      items.push_back(sectionOf(text(name), text(internal), key, entry.Get()));
+      const VYNLQReferenceItem section = items.back();
+      VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
+      if (featureType == nullptr) continue;
+      for (auto& [attributeKey, attribute] : attributesOf(featureType))
+        items.push_back(memberOf(section, attributeKey, attribute.Get()));
+    }
+  }
+  return model;
+}
+
+// The comment that the description line shows, when it says more than the name and the type.
+const std::string* commentOf(const VYNLQReferenceItem& item) {
+  switch (item.kind) {
+    case VYNLQReferenceKind::Type:
+    case VYNLQReferenceKind::Package:
+    case VYNLQReferenceKind::Magnitude:
+    case VYNLQReferenceKind::Constant:
+      return &item.description;
+    case VYNLQReferenceKind::Attribute:
+      return item.featureTypeReference ? &item.description : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+// The identifiers of a signature other than the function's own name, or, for a method, other
+// than its object's type and its own name.
+std::vector<std::string> namedTypes(const VYNLQReferenceItem& item) {
+  std::string_view signature = item.signature;
+  if (item.kind == VYNLQReferenceKind::Method) {
+    const std::size_t arrow = signature.find("->");
+    if (arrow != std::string_view::npos) signature.remove_prefix(arrow + 2);
+  }
+  std::vector<std::string> words = vynref::Identifiers(signature);
+  if (!words.empty()) words.erase(words.begin());
+  std::sort(words.begin(), words.end());
+  words.erase(std::unique(words.begin(), words.end()), words.end());
+  return words;
+}
+
+using Ids = std::vector<std::uint32_t>;
+
+// Distinct texts folded and joined into one UTF-8 block, so that a substring search runs over
+// contiguous bytes with the C library's search; a byte 0 ends each text. Substrings of UTF-8
+// are substrings of code points, since no character's encoding starts inside another's.
+struct TextBlock {
+  std::string block;
+  std::vector<std::uint32_t> starts;
+  std::vector<Ids> items;
+  std::unordered_map<std::string, std::uint32_t> positions;  // while building only
+
+  void add(const std::string& text, std::uint32_t item) {
+    auto [at, inserted] = positions.emplace(text, static_cast<std::uint32_t>(items.size()));
+    if (inserted) {
+      starts.push_back(static_cast<std::uint32_t>(block.size()));
+      for (char c : vynref::Utf8(vynref::Fold(text))) block += c == '\0' ? ' ' : c;
+      block += '\0';
+      items.emplace_back();
+    }
+    items[at->second].push_back(item);
+  }
+
+  // Calls `found` with the items of every text that holds `query`.
+  template <class Found>
+  void search(std::string_view query, Found&& found) const {
+    if (query.empty()) return;
+    std::size_t from = 0;
+    while (from < block.size()) {
+      const void* hit = memmem(block.data() + from, block.size() - from, query.data(), query.size());
+      if (hit == nullptr) return;
+      const std::size_t at = static_cast<const char*>(hit) - block.data();
+      const std::size_t text = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
+      found(items[text]);
+      from = text + 1 < starts.size() ? starts[text + 1] : block.size();
+    }
+  }
+};
+
+// Distinct names, folded, in contiguous arrays: a query walks them all, and one allocation per
+// name would make that walk a chase through memory on a large knowledge base.
+struct NameTable {
+  std::u32string folded;
+  std::u32string compact;
+  std::vector<std::uint32_t> partStarts;
+  // Where each name's texts and parts begin; one more entry marks the end of the last.
+  std::vector<std::uint32_t> foldedAt{0}, compactAt{0}, partsAt{0};
+  std::vector<Ids> items;
+  std::unordered_map<std::string, std::uint32_t> positions;  // while building only
+
+  std::size_t size() const { return items.size(); }
+  vynref::FoldedNameView operator[](std::size_t i) const {
+    return {std::u32string_view(folded).substr(foldedAt[i], foldedAt[i + 1] - foldedAt[i]),
+            std::u32string_view(compact).substr(compactAt[i], compactAt[i + 1] - compactAt[i]),
+            std::span<const std::uint32_t>(partStarts).subspan(partsAt[i], partsAt[i + 1] - partsAt[i])};
+  }
+  void add(const std::string& value, std::uint32_t item) {
+    auto [at, inserted] = positions.emplace(value, static_cast<std::uint32_t>(items.size()));
+    if (inserted) {
+      const vynref::FoldedName name = vynref::FoldName(value);
+      folded += name.folded;
+      compact += name.compact;
+      partStarts.insert(partStarts.end(), name.partStarts.begin(), name.partStarts.end());
+      foldedAt.push_back(static_cast<std::uint32_t>(folded.size()));
+      compactAt.push_back(static_cast<std::uint32_t>(compact.size()));
+      partsAt.push_back(static_cast<std::uint32_t>(partStarts.size()));
+      items.emplace_back();
+    }
+    items[at->second].push_back(item);
+  }
+};
+
+}  // namespace
+
+struct VYNLQReferenceIndex::Tables {
+  std::vector<VYNLQReferenceItem> items;
+  std::vector<VYNLQReferenceDictionary> dictionaries;
+  NameTable names;
+  TextBlock signatures;
+  TextBlock comments;
+  std::size_t longestText = 0;
+  std::unordered_map<std::string, Ids> typesByName;
+  std::unordered_map<std::string, Ids> subtypesByBase;
+  // The direct subtypes of each feature type section, by the section's position.
+  std::unordered_map<std::uint32_t, Ids> childrenOf;
+  std::unordered_map<std::string, Ids> attributesByType;
+  std::unordered_map<std::string, Ids> signaturesByType;
+  // First and last-plus-one member of each section, by the section's position.
+  std::unordered_map<std::uint32_t, std::pair<std::uint32_t, std::uint32_t>> members;
+};
+
+namespace {
+
+
+
+}  // namespace
+
+VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
+                                         std::vector<VYNLQReferenceDictionary> dictionaries)
+    : _tables(std::make_unique<Tables>()) {
+  Tables& t = *_tables;
+  for (const VYNLQReferenceItem& item : items) dictionaries.push_back({item.dictionary, item.dictionaryInternal});
+  std::sort(dictionaries.begin(), dictionaries.end(),
+            [](const VYNLQReferenceDictionary& a, const VYNLQReferenceDictionary& b) { return a.name < b.name; });
+  dictionaries.erase(std::unique(dictionaries.begin(), dictionaries.end(),
+                                 [](const VYNLQReferenceDictionary& a, const VYNLQReferenceDictionary& b) {
+                                   return a.name == b.name;
+                                 }),
+                     dictionaries.end());
+  t.dictionaries = std::move(dictionaries);
+  std::sort(items.begin(), items.end(), [](const VYNLQReferenceItem& a, const VYNLQReferenceItem& b) {
+    return std::tie(a.dictionary, a.entry, a.attribute) < std::tie(b.dictionary, b.entry, b.attribute);
+  });
+  // A dictionary shared by two packages lists a key once: keep the first item of each place.
+  items.erase(std::unique(items.begin(), items.end(),
+                          [](const VYNLQReferenceItem& a, const VYNLQReferenceItem& b) {
+                            return std::tie(a.dictionary, a.entry, a.attribute) ==
+                                   std::tie(b.dictionary, b.entry, b.attribute);
+                          }),
+              items.end());
+  t.items = std::move(items);
+  std::uint32_t section = 0;
+  for (std::uint32_t i = 0; i < t.items.size(); ++i) {
+    const VYNLQReferenceItem& item = t.items[i];
+    if (item.attribute.empty()) {
+      section = i;
+      t.members[i] = {i + 1, i + 1};
+    } else if (t.items[section].dictionary == item.dictionary && t.items[section].entry == item.entry) {
+      t.members[section].second = i + 1;
+    }
+    t.names.add(item.name, i);
+    if (!item.signature.empty()) {
+      t.signatures.add(item.signature, i);
+      for (const std::string& word : namedTypes(item)) t.signaturesByType[word].push_back(i);
+    }
+    if (const std::string* comment = commentOf(item); comment != nullptr && !comment->empty())
+      t.comments.add(*comment, i);
+    if (item.kind == VYNLQReferenceKind::Type) {
+      t.typesByName[item.entry].push_back(i);
+      if (!item.baseType.empty()) t.subtypesByBase[item.baseType].push_back(i);
+    }
+    if (item.kind == VYNLQReferenceKind::Attribute) t.attributesByType[item.typeName].push_back(i);
+  }
+  for (std::size_t i = 0; i < t.names.size(); ++i) t.longestText = std::max(t.longestText, t.names[i].compact.size());
+  for (const TextBlock* block : {&t.signatures, &t.comments}) {
+    for (std::size_t i = 0; i < block->starts.size(); ++i) {
+      const std::size_t end = i + 1 < block->starts.size() ? block->starts[i + 1] : block->block.size();
+      t.longestText = std::max<std::size_t>(t.longestText, end - block->starts[i]);
+    }
+  }
+  for (const auto& [base, children] : t.subtypesByBase)
+    if (auto parents = t.typesByName.find(base); parents != t.typesByName.end())
+      for (std::uint32_t parent : parents->second) t.childrenOf[parent] = children;
+  t.names.positions.clear();
+  t.signatures.positions.clear();
+  t.comments.positions.clear();
+}
+
+VYNLQReferenceIndex::~VYNLQReferenceIndex() = default;
+
+std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::Build(int mode) {
+  Model model = readModel(mode);
+  return FromItems(std::move(model.items), std::move(model.dictionaries));
+}
+
+std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::FromItems(std::vector<VYNLQReferenceItem> items,
+                                                                    std::vector<VYNLQReferenceDictionary> dictionaries) {
+  return std::unique_ptr<VYNLQReferenceIndex>(new VYNLQReferenceIndex(std::move(items), std::move(dictionaries)));
+}
+
+const std::vector<VYNLQReferenceItem>& VYNLQReferenceIndex::Items() const { return _tables->items; }
+
+const std::vector<VYNLQReferenceDictionary>& VYNLQReferenceIndex::Dictionaries() const { return _tables->dictionaries; }
+
+namespace {
+
+constexpr std::uint8_t kNoMatch = 0xFF;
+
+std::uint8_t nameMatch(const vynref::FoldedNameView& name, std::u32string_view query, std::u32string_view compactQuery) {
+  // Every way of meeting a name also finds the query's letters in order in it.
+  if (!vynref::IsSubsequence(compactQuery, name.compact)) return kNoMatch;
+  const std::u32string_view folded = name.folded;
+  if (folded == query) return static_cast<std::uint8_t>(VYNLQReferenceMatch::ExactName);
+  if (folded.starts_with(query)) return static_cast<std::uint8_t>(VYNLQReferenceMatch::NamePrefix);
+  if (vynref::MatchesPartPrefixes(name, compactQuery)) return static_cast<std::uint8_t>(VYNLQReferenceMatch::WordPrefix);
+  if (folded.find(query) != std::u32string_view::npos)
+    return static_cast<std::uint8_t>(VYNLQReferenceMatch::NameSubstring);
+  return static_cast<std::uint8_t>(VYNLQReferenceMatch::NameSubsequence);
+}
+
+// The best match of each item met so far, and the items met, in the order first met.
+struct Marks {
+  std::vector<std::uint8_t> best;
+  Ids met;
+
+  void mark(const Ids& items, std::uint8_t match) {
+    for (std::uint32_t item : items) {
+      if (best[item] == kNoMatch) met.push_back(item);
+      best[item] = std::min(best[item], match);
+    }
+  }
+};
+
+std::u32string trimmed(std::u32string text) {
+  auto blank = [](char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+  while (!text.empty() && blank(text.back())) text.pop_back();
+  std::size_t start = 0;
+  while (start < text.size() && blank(text[start])) ++start;
+  return text.substr(start);
+}
+
+}  // namespace
+
+std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view query, std::size_t limit) const {
+  const Tables& t = *_tables;
+  std::vector<VYNLQReferenceHit> hits;
+  const std::u32string folded = trimmed(vynref::Fold(query));
+  std::u32string compact;
+  for (char32_t c : folded)
+    if (vynref::IsWordCharacter(c)) compact += c;
+  // A query longer than every text of the index meets nothing.
+  if (compact.empty() || compact.size() > t.longestText) return hits;
+  Marks marks{std::vector<std::uint8_t>(t.items.size(), kNoMatch), {}};
+  for (std::size_t i = 0; i < t.names.size(); ++i)
+    if (const std::uint8_t match = nameMatch(t.names[i], folded, compact); match != kNoMatch)
+      marks.mark(t.names.items[i], match);
+  std::string bytes;
+  for (char c : vynref::Utf8(folded))
+    if (c != '\0') bytes += c;
+  t.signatures.search(bytes, [&](const Ids& items) {
+    marks.mark(items, static_cast<std::uint8_t>(VYNLQReferenceMatch::Signature));
+  });
+  t.comments.search(bytes, [&](const Ids& items) {
+    marks.mark(items, static_cast<std::uint8_t>(VYNLQReferenceMatch::Description));
+  });
+  // Items are kept in the order of ties: the hits are the items met, by best match, then by position.
+  const auto before = [&](std::uint32_t a, std::uint32_t b) {
+    return std::tie(marks.best[a], a) < std::tie(marks.best[b], b);
+  };
+  if (limit != 0 && marks.met.size() > limit) {
+    std::partial_sort(marks.met.begin(), marks.met.begin() + static_cast<std::ptrdiff_t>(limit), marks.met.end(), before);
+    marks.met.resize(limit);
+  } else {
+    std::sort(marks.met.begin(), marks.met.end(), before);
+  }
+  hits.reserve(marks.met.size());
+  for (std::uint32_t i : marks.met) hits.push_back({&t.items[i], static_cast<VYNLQReferenceMatch>(marks.best[i])});
+  return hits;
+}
+
+std::vector<const VYNLQReferenceItem*> VYNLQReferenceIndex::FindTypes(std::string_view typeName) const {
+  std::vector<const VYNLQReferenceItem*> types;
+  if (auto found = _tables->typesByName.find(std::string(typeName)); found != _tables->typesByName.end())
+    for (std::uint32_t i : found->second) types.push_back(&_tables->items[i]);
+  return types;
+}
+
+const VYNLQReferenceItem* VYNLQReferenceIndex::FindType(std::string_view typeName) const {
+  const std::vector<const VYNLQReferenceItem*> types = FindTypes(typeName);
+  for (const VYNLQReferenceItem* type : types)
+    if (type->dictionaryInternal != "DefaultPackage") return type;
+  return types.empty() ? nullptr : types.front();
+}
+
+std::vector<const VYNLQReferenceItem*> VYNLQReferenceIndex::Members(const VYNLQReferenceItem& section) const {
+  std::vector<const VYNLQReferenceItem*> members;
+  const Tables& t = *_tables;
+  if (t.items.empty() || &section < t.items.data() || &section >= t.items.data() + t.items.size()) return members;
+  const auto found = t.members.find(static_cast<std::uint32_t>(&section - t.items.data()));
+  if (found == t.members.end()) return members;
+  for (std::uint32_t i = found->second.first; i < found->second.second; ++i) members.push_back(&t.items[i]);
+  return members;
+}
+
+std::vector<const VYNLQReferenceItem*> VYNLQReferenceIndex::BaseChain(const VYNLQReferenceItem& type) const {
+  std::vector<const VYNLQReferenceItem*> chain;
+  std::unordered_set<std::string> met{type.entry};
+  for (std::string base = type.baseType; !base.empty() && met.insert(base).second;) {
+    const VYNLQReferenceItem* next = FindType(base);
+    if (next == nullptr) break;
+    chain.push_back(next);
+    base = next->baseType;
+  }
+  return chain;
+}
+
+VYNLQReferenceUses VYNLQReferenceIndex::UsedBy(std::string_view typeName) const {
+  const Tables& t = *_tables;
+  VYNLQReferenceUses uses;
+  const std::string name(typeName);
+  const auto itemsOf = [&](const std::unordered_map<std::string, Ids>& table, const std::string& key) {
+    std::vector<const VYNLQReferenceItem*> found;
+    if (auto at = table.find(key); at != table.end())
+      for (std::uint32_t i : at->second) found.push_back(&t.items[i]);
+    return found;
+  };
+  uses.directSubtypes = itemsOf(t.subtypesByBase, name);
+  // Breadth first, so that nearer subtypes come first; a section met once is not walked again,
+  // which also ends a cycle.
+  std::vector<char> met(t.items.size(), 0);
+  for (std::uint32_t i : t.typesByName.count(name) ? t.typesByName.at(name) : Ids()) met[i] = 1;
+  Ids layer;
+  for (const VYNLQReferenceItem* subtype : uses.directSubtypes) layer.push_back(static_cast<std::uint32_t>(subtype - t.items.data()));
+  while (!layer.empty()) {
+    Ids next;
+    for (std::uint32_t subtype : layer) {
+      if (met[subtype]) continue;
+      met[subtype] = 1;
+      uses.allSubtypes.push_back(&t.items[subtype]);
+      if (auto children = t.childrenOf.find(subtype); children != t.childrenOf.end())
+        next.insert(next.end(), children->second.begin(), children->second.end());
+    }
+    layer = std::move(next);
+  }
+  uses.attributes = itemsOf(t.attributesByType, name);
+  for (const VYNLQReferenceItem* type : FindTypes(name))
+    for (const VYNLQReferenceItem* member : Members(*type))
+      if (member->kind == VYNLQReferenceKind::Method) uses.methods.push_back(member);
+  uses.signatures = itemsOf(t.signaturesByType, name);
+  return uses;
+}

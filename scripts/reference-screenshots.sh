@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Remakes the README's pictures of the Find window and of the editor's completion, on the
+# bundled sample knowledge base, under a virtual X server: docs/images/find.png, completion.png.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+cmake --build build --target vynlq-reference-shots -j6 >/dev/null
+xvfb-run -a -s "-screen 0 1280x800x24" build/bin/vynlq-reference-shots kb docs/images

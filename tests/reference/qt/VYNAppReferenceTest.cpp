@@ -1,0 +1,134 @@
+// The reference in vynlq-app's main window, through its real widgets offscreen: Tools > Find
+// brings the dictionary browser to a hit, the "Used by" dock follows the browser, and
+// completion in the formula editor's widget is taken back by one Undo.
+#include <QAction>
+#include <QApplication>
+#include <QDockWidget>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "VYNAppReference.h"
+#include "VYNAppWindow.h"
+#include "VYNDialog.h"
+#include "VYNFormulaDialog.h"
+#include "VYNLQBrowserDlg.h"
+#include "VYNLQEditorDlg.h"
+#include "VYNLQToolbarDlg.h"
+#include "VYNQtToolkit.h"
+#include "VYNTestSupport.h"
+
+namespace {
+
+QApplication& Application() {
+  static int argc = 1;
+  static char name[] = "VYNReferenceTests";
+  static char* argv[] = {name, nullptr};
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static QApplication* application = QApplication::instance() != nullptr
+                                         ? static_cast<QApplication*>(QApplication::instance())
+                                         : new QApplication(argc, argv);
+  return *application;
+}
+
+// The main window on the bundled sample knowledge base, with settings thrown away after.
+class AppReferenceTest : public vyntest::LiveObjectTest {
+ protected:
+  void SetUp() override {
+    Application();
+    LiveObjectTest::SetUp();
+    VYNRegisterReferenceExtension();
+    _settings = std::make_unique<QSettings>(_scratch.filePath("settings.ini"), QSettings::IniFormat);
+    window = std::make_unique<VYNAppWindow>(_settings.get());
+    window->show();
+    ASSERT_TRUE(window->OpenKnowledgeBase(QString::fromStdString((vyntest::SourceDir() / "kb").string()), true));
+    QTest::qWait(250);  // the extension finds the editor's widget on its next look
+  }
+  void TearDown() override {
+    window.reset();
+    LiveObjectTest::TearDown();
+  }
+  QPlainTextEdit* EditorWidget() const {
+    return qobject_cast<QPlainTextEdit*>(window->Toolkit().WidgetOf(window->Formula()->Editor()));
+  }
+  VYNLQBrowserDlg* Browser() const { return window->Formula()->Toolbar()->GetBrowser(); }
+  std::string Selected(const char* list) const {
+    return vyntest::SelectedLine(dynamic_cast<VYNDlgSelectorList*>(Browser()->FindChild(list)));
+  }
+
+  std::unique_ptr<VYNAppWindow> window;
+
+ private:
+  QTemporaryDir _scratch;
+  std::unique_ptr<QSettings> _settings;
+};
+
+TEST_F(AppReferenceTest, FindBringsTheBrowserToTheHitAndUsedByFollowsIt) {
+  QAction* find = window->findChild<QAction*>("find");
+  ASSERT_NE(find, nullptr);
+  EXPECT_EQ(find->shortcut(), QKeySequence("Ctrl+Shift+F"));
+  find->trigger();
+  auto* query = window->findChild<QLineEdit*>("query");
+  ASSERT_NE(query, nullptr);
+  QTest::keyClicks(query, "FiCo");
+  auto* results = window->findChild<QListWidget*>("results");
+  ASSERT_NE(results, nullptr);
+  ASSERT_EQ(results->count(), 1);
+  QTest::keyClick(query, Qt::Key_Return);
+  ASSERT_NE(Browser(), nullptr);
+  EXPECT_EQ(Selected("dicoList"), "Assembly Design");
+  EXPECT_EQ(Selected("sectionList"), "FixConstraint");
+
+  auto* dock = window->findChild<QDockWidget*>("usedByDock");
+  ASSERT_NE(dock, nullptr);
+  dock->show();
+  query->clear();
+  QTest::keyClicks(query, "solid");
+  QTest::keyClick(query, Qt::Key_Return);
+  EXPECT_EQ(Selected("sectionList"), "Solid");
+  QTest::qWait(300);
+  auto* usedBy = window->findChild<QTreeWidget*>("usedBy");
+  ASSERT_NE(usedBy, nullptr);
+  ASSERT_GT(usedBy->topLevelItemCount(), 0);
+  EXPECT_TRUE(usedBy->topLevelItem(0)->text(0).startsWith("Direct subtypes"));
+}
+
+TEST_F(AppReferenceTest, CompletionInTheEditorWidgetIsUndoneInOneStep) {
+  QPlainTextEdit* editor = EditorWidget();
+  ASSERT_NE(editor, nullptr);
+  editor->setFocus();
+  QTest::keyClicks(editor, "Result = Hole.Dep");
+  EXPECT_EQ(editor->toPlainText(), "Result = Hole.Dep");
+  QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+  auto* popup = window->findChild<QListWidget*>("completion");
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_TRUE(popup->item(0)->text().startsWith("Depth    attribute"));
+  QTest::keyClick(popup, Qt::Key_Return);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth");
+  EXPECT_EQ(window->Formula()->Editor()->GetText().ConvertToChar(), "Result = Hole.Depth");
+  window->Action("undo")->trigger();
+  EXPECT_EQ(editor->toPlainText(), "Result = Hole.Dep");
+  window->Action("redo")->trigger();
+  EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth");
+
+  // A typed "." opens the members at once.
+  QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+  QTest::keyClicks(editor, " + Hole.");
+  QTest::qWait(50);
+  ASSERT_TRUE(popup->isVisible());
+  QTest::keyClick(popup, Qt::Key_Escape);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth + Hole.");
+}
+
+}  // namespace

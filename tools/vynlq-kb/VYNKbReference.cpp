@@ -1,0 +1,23 @@
+#include "VYNKbReference.h"
+
+#include <iostream>
+#include <vector>
+
+#include "VYNKnowledgeBase.h"
+#include "VYNLQBrowserTypeFactory.h"
+#include "VYNLQReferenceIndex.h"
+#include "VYNToolSupport.h"
+
+std::unique_ptr<VYNLQReferenceIndex> OpenReference(const std::string& folder) {
+  if (!VYNToolCheckFolder(folder, std::cerr)) return nullptr;
+  std::vector<std::string> errors;
+  if (!VYNKnowledgeBase::Open(folder, errors)) {
+    for (const std::string& line : errors) std::cerr << line << '\n';
+    return nullptr;
+  }
+  std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::Build();
+  VYNLQBrowserTypeFactory::deleteFactory();
+  VYNKnowledgeBase::Close();
+  return index;
+}
+
