@@ -448,6 +448,7 @@ void VYNAppWindow::Refresh() {
   _actions["reload"]->setEnabled(!_folder.isEmpty());
   const QString id = HelpId();
   _helpLabel->setText(id.isEmpty() ? QString() : tr("Help: ") + id);
+  for (const std::function<void()>& listener : _refreshListeners) listener();
 }
 
 void VYNAppWindow::closeEvent(QCloseEvent* event) {

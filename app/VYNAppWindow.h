@@ -84,8 +84,12 @@ class VYNAppWindow : public QMainWindow {
   /// The help text for an identifier in the catalog "VYNHelp" of the resources, or "".
   static QString HelpText(const QString& helpId);
 
-  /// Shows the outcome of a user action: menus' sensitivity, the status bar.
+  /// Shows the outcome of a user action: menus' sensitivity, the status bar; then tells the
+  /// listeners added with OnRefresh.
   void Refresh();
+  /// Called after every Refresh: after each user action on the windows, and after a change
+  /// of knowledge base. Extensions follow the dialogs with it.
+  void OnRefresh(std::function<void()> listener) { _refreshListeners.push_back(std::move(listener)); }
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -118,6 +122,7 @@ class VYNAppWindow : public QMainWindow {
   QLabel* _helpLabel = nullptr;
   QLabel* _folderLabel = nullptr;
   bool _busy = false;
+  std::vector<std::function<void()>> _refreshListeners;
 };
 
 #endif

@@ -239,6 +239,15 @@ TEST_F(AppWindow, ReloadKeepsTheFormulaAndRemembersTheKnowledgeBase) {
   EXPECT_EQ(settings->value("knowledgeBases/recent").toStringList().value(0), QFileInfo(kb()).absoluteFilePath());
 }
 
+TEST_F(AppWindow, ExtensionsAreToldAfterEveryUserAction) {
+  int told = 0;
+  window->OnRefresh([&told] { ++told; });
+  QTest::keyClicks(editor(), "ab");
+  EXPECT_EQ(told, 2) << "one keystroke, one user action";
+  window->Action("browser")->trigger();
+  EXPECT_EQ(told, 3);
+}
+
 TEST_F(AppWindow, MenusFollowTheEditorAndTheCommands) {
   EXPECT_FALSE(window->Action("undo")->isEnabled());
   QTest::keyClicks(editor(), "x = 1 ");
