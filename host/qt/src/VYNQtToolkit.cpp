@@ -197,7 +197,8 @@ void VYNQtToolkit::OnCreated(VYNDialog* control) {
 void VYNQtToolkit::OnDestroyed(VYNDialog* control) {
   if (_pendingSet.erase(control) != 0) std::erase(_pending, control);
   _embedding.erase(control);
-  _tabsToOrder.erase(static_cast<VYNDlgWindow*>(control));
+  // By address: a control being destroyed is no longer of its own class, so no cast may tell.
+  std::erase_if(_tabsToOrder, [control](VYNDlgWindow* window) { return static_cast<VYNDialog*>(window) == control; });
   auto found = _mirrors.find(control);
   if (found == _mirrors.end()) return;
   std::unique_ptr<Mirror> mirror = std::move(found->second);
