@@ -1,8 +1,7 @@
 #include "VYNLQReferenceIndex.h"
 
-#include <string.h>
-
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <span>
 #include <set>
@@ -271,18 +270,21 @@ struct TextBlock {
     items[at->second].push_back(item);
   }
 
-  // Calls `found` with the items of every text that holds `query`.
+  // Calls `found` with the items of every text that holds `query`. The searcher is made once:
+  // a common word meets tens of thousands of texts on a large knowledge base.
   template <class Found>
   void search(std::string_view query, Found&& found) const {
     if (query.empty()) return;
+    const std::boyer_moore_horspool_searcher searcher(query.begin(), query.end());
+    const std::string_view all = block;
     std::size_t from = 0;
-    while (from < block.size()) {
-      const void* hit = memmem(block.data() + from, block.size() - from, query.data(), query.size());
-      if (hit == nullptr) return;
-      const std::size_t at = static_cast<const char*>(hit) - block.data();
+    while (from < all.size()) {
+      const auto hit = searcher(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()).first;
+      if (hit == all.end()) return;
+      const std::size_t at = static_cast<std::size_t>(hit - all.begin());
       const std::size_t text = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
       found(items[text]);
-      from = text + 1 < starts.size() ? starts[text + 1] : block.size();
+      from = text + 1 < starts.size() ? starts[text + 1] : all.size();
     }
   }
 };
