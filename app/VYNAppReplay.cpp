@@ -173,8 +173,13 @@ void VYNAppReplayUser::undoKey(bool redo) {
   // The keys of the Edit menu, pressed in the formula's editor.
   QWidget* editor = _window.Formula() == nullptr ? nullptr : widget(_window.Formula()->Editor());
   QWidget* target = editor != nullptr ? editor : &_window;
-  _window.activateWindow();
+  // A person clicks on the main window first: its shortcuts answer only while it is active.
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
   QApplication::setActiveWindow(&_window);
+#else
+  _window.activateWindow();
+  static_cast<void>(QTest::qWaitForWindowActive(&_window, 200));
+#endif
   target->setFocus();
   const QKeySequence keys = _window.Action(redo ? "redo" : "undo")->shortcut();
   if (keys.isEmpty()) return;

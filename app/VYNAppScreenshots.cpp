@@ -77,6 +77,8 @@ QStringList VYNTakeScreenshots(VYNAppWindow& window, const QString& folder, QStr
   });
   if (VYNDlgWindow* browser = openWindow("VYNLQBrowserDlg")) {
     act([browser] {
+      VYNUser::PickText(child<VYNDlgSelectorList>(browser, "dicoList"), "Part Design");
+      VYNUser::PickText(child<VYNDlgSelectorList>(browser, "sectionList"), "Hole");
       VYNUser::PickText(child<VYNDlgSelectorList>(browser, "subSectionList"), "Diameter");
     });
     QWidget* shown = toolkit.WindowWidgetOf(browser);

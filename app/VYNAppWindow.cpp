@@ -331,7 +331,8 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
     _formula->Editor()->SetInternalText(formulaText, 1, 0, 1);
     _formula->Editor()->SetCurseur(-1);
   }
-  _folderLabel->setText(_folder);
+  _folderLabel->setText(tr("Knowledge base: %1").arg(QFileInfo(_folder).fileName()));
+  _folderLabel->setToolTip(_folder);
   setWindowTitle(tr("%1 \u2014 VYNLQ formula editor").arg(QFileInfo(_folder).fileName()));
   if (!opened && !quiet) showBadKnowledgeBase(absolute, _lastErrors);
   Refresh();

@@ -4,8 +4,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,39 +16,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct ToolRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
+using vyntest::ProgramRun;
+using Environment = std::vector<std::pair<std::string, const char*>>;
 
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
+ProgramRun RunTool(const char* tool, const std::vector<std::string>& arguments, const std::string& input = "",
+                   const Environment& environment = {}) {
+  return vyntest::RunProgramWithInput(tool, arguments, input, environment);
 }
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Runs a tool of bin/ with `arguments` and `input` on standard input; `prefix` goes before it
-// on the command line (to run it as another user).
-ToolRun RunTool(const char* tool, const std::vector<std::string>& arguments, const std::string& input = "",
-            const std::string& prefix = "") {
+// Runs the tool as a user who is not the owner of the files, so that permissions hold when the
+// tests run as root (who reads every file); as the process's own user otherwise.
+ProgramRun RunToolAsOther(const char* tool, const std::vector<std::string>& arguments) {
+  if (geteuid() != 0) return RunTool(tool, arguments);
   const vyntest::TempDir scratch;
-  const fs::path in = scratch.Path() / "in";
-  std::ofstream(in, std::ios::binary) << input;
-  std::string command = prefix + Quoted((vyntest::BinaryDir() / "bin" / tool).string());
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  command += " <" + Quoted(in.string()) + " >" + Quoted((scratch.Path() / "out").string()) + " 2>" +
-             Quoted((scratch.Path() / "err").string());
-  ToolRun run;
+  fs::permissions(scratch.Path(), fs::perms::all);
+  std::string command = "setpriv --reuid=65534 --regid=65534 --clear-groups " +
+                        vyntest::ShellQuoted((vyntest::BinaryDir() / "bin" / tool).string());
+  for (const std::string& argument : arguments) command += " " + vyntest::ShellQuoted(argument);
+  command += " </dev/null >" + vyntest::ShellQuoted((scratch.Path() / "out").string()) + " 2>" +
+             vyntest::ShellQuoted((scratch.Path() / "err").string());
+  ProgramRun run;
   const int status = std::system(command.c_str());
-  run.status = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = ReadFile(scratch.Path() / "out");
-  run.err = ReadFile(scratch.Path() / "err");
+  run.exitCode = status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = vyntest::ReadFile(scratch.Path() / "out");
+  run.err = vyntest::ReadFile(scratch.Path() / "err");
   return run;
 }
 
@@ -80,8 +69,8 @@ TEST(HostileInputTest, KbErrorLinesNameOddCatalogFilesOnOneLine) {
   folder.Write("msg/cr\rbell\a.json", "[]");
   folder.Write("rsc/esc\x1B]0;title\a.json", "{");
   folder.Write("rsc/bad\xFF.json", "[]");
-  const ToolRun run = RunTool("vynlq-kb", {"check", folder.Path().string()});
-  EXPECT_EQ(run.status, 1);
+  const ProgramRun run = RunTool("vynlq-kb", {"check", folder.Path().string()});
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err,
             "msg/cr\\rbell\\x07.json: (root): must be an object\n"
             "msg/two\\nlines.json: (root): must be an object\n"
@@ -94,8 +83,8 @@ TEST(HostileInputTest, NamesQuotedInErrorLinesAreEscapedLikeEveryPrintedText) {
   const vyntest::TempDir folder;
   folder.Write("knowledge.json", R"j({"format": 1, "packages": [{"name": "P\u001b[2J\u007f\u0085\"", "types": []},
       {"name": "P\u001b[2J\u007f\u0085\"", "types": []}]})j");
-  const ToolRun run = RunTool("vynlq-kb", {"check", folder.Path().string()});
-  EXPECT_EQ(run.status, 1);
+  const ProgramRun run = RunTool("vynlq-kb", {"check", folder.Path().string()});
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err,
             "knowledge.json: packages[1].name: duplicate package name \"P\\e[2J\\x7F\\xC2\\x85\\\"\" (first at packages[0])\n");
 }
@@ -104,8 +93,8 @@ TEST(HostileInputTest, DumpEscapesCarriageReturnsEscapesAndOtherControls) {
   const vyntest::TempDir folder;
   folder.Write("knowledge.json", R"j({"format": 1, "packages": [{"name": "Red\r\u001b[31m\u0007\u0085", "types": [
       {"name": "T", "super": "Feature", "attributes": [{"name": "a\u0000b", "type": "Real"}]}]}]})j");
-  const ToolRun run = RunTool("vynlq-kb", {"dump", folder.Path().string()});
-  ASSERT_EQ(run.status, 0) << run.err;
+  const ProgramRun run = RunTool("vynlq-kb", {"dump", folder.Path().string()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_TRUE(IsCleanText(run.out, true));
   EXPECT_NE(run.out.find("D\tRed\\r\\e[31m\\x07\\xC2\\x85\tRed\\r\\e[31m\\x07\\xC2\\x85\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("\t\tA\ta\\x00b\t"), std::string::npos) << run.out;
@@ -115,8 +104,8 @@ TEST(HostileInputTest, DriveEchoesScriptWordsEscapedAndWhole) {
   using namespace std::string_literals;
   // A NUL must not cut "browser\0x" into the name of the button that opens the browser.
   const std::string script = "bad\0word\x1B[2J\xFF\r\n"s + "press formula browser\0x\n"s + "title formula x\ty\n" + "text formula editor\0x\n"s + "editor\n";
-  const ToolRun run = RunTool("vynlq-drive", {SampleKnowledgeBase()}, script);
-  EXPECT_EQ(run.status, 1);
+  const ProgramRun run = RunTool("vynlq-drive", {SampleKnowledgeBase()}, script);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err,
             "error: 1: unknown command \"bad\\x00word\\e[2J\\xFF\"\n"
             "error: 2: window \"formula\" has no control \"browser\\x00x\"\n"
@@ -127,8 +116,8 @@ TEST(HostileInputTest, DriveEchoesScriptWordsEscapedAndWhole) {
 
 TEST(HostileInputTest, ALineLongerThanTheBoundIsRefusedAndTheRunGoesOn) {
   const std::string script = "type " + std::string(2 * 1024 * 1024, 'x') + "\ntype ok\neditor\n";
-  const ToolRun run = RunTool("vynlq-drive", {SampleKnowledgeBase()}, script);
-  EXPECT_EQ(run.status, 1);
+  const ProgramRun run = RunTool("vynlq-drive", {SampleKnowledgeBase()}, script);
+  EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.err, "error: 1: the line is longer than 1048576 bytes\n");
   EXPECT_EQ(run.out, "editor\tok\t2\t2\tok\tundo=0\tredo=0\n");
 }
@@ -138,21 +127,18 @@ TEST(HostileInputTest, AScriptThatIsAFolderMissingOrUnreadableIsAnErrorWithStatu
   const fs::path unreadable = folder.Write("unreadable.script", "windows\n");
   fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::permissions(unreadable, fs::perms::none);
-  // Root reads every file: the unreadable case runs as an unprivileged user.
-  const std::string asUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   struct Case {
     fs::path script;
-    std::string prefix;
     std::string line;
   };
   const std::vector<Case> cases = {
-      {folder.Path(), "", "error: the script " + folder.Path().string() + " is a folder\n"},
-      {folder.Path() / "missing", "", "error: the script " + (folder.Path() / "missing").string() + " does not exist\n"},
-      {unreadable, asUser, "error: the script " + unreadable.string() + " cannot be read\n"},
+      {folder.Path(), "error: the script " + folder.Path().string() + " is a folder\n"},
+      {folder.Path() / "missing", "error: the script " + (folder.Path() / "missing").string() + " does not exist\n"},
+      {unreadable, "error: the script " + unreadable.string() + " cannot be read\n"},
   };
   for (const Case& c : cases) {
-    const ToolRun run = RunTool("vynlq-drive", {SampleKnowledgeBase(), c.script.string()}, "", c.prefix);
-    EXPECT_EQ(run.status, 2) << c.script;
+    const ProgramRun run = RunToolAsOther("vynlq-drive", {SampleKnowledgeBase(), c.script.string()});
+    EXPECT_EQ(run.exitCode, 2) << c.script;
     EXPECT_EQ(run.err, c.line);
     EXPECT_EQ(run.out, "");
   }
@@ -167,16 +153,15 @@ TEST(HostileInputTest, ABrokenCatalogOnTheCatalogPathWarnsAndHidesNothing) {
   roots.Write("broken/rsc/VYNLQBrowserDlg.json", "[\"not\", \"an object\"]");
   const std::string script = "text Result = Coinc\npress formula browser\npick browser dicoList Part Design\n"
                              "pick browser sectionList Hole\ntitle browser commentName1\ntitle browser insertDefinition\n";
-  const ToolRun plain = RunTool("vynlq-drive", {SampleKnowledgeBase()}, script, "env -u VYN_CATALOG_PATH ");
-  const ToolRun run = RunTool("vynlq-drive", {SampleKnowledgeBase()}, script,
-                              "env VYN_CATALOG_PATH=" + Quoted((roots.Path() / "broken").string()) + " ");
-  ASSERT_EQ(plain.status, 0) << plain.err;
-  EXPECT_EQ(run.status, 0);
+  const std::string broken = (roots.Path() / "broken").string();
+  const ProgramRun plain = RunTool("vynlq-drive", {SampleKnowledgeBase()}, script, {{"VYN_CATALOG_PATH", nullptr}});
+  const ProgramRun run = RunTool("vynlq-drive", {SampleKnowledgeBase()}, script, {{"VYN_CATALOG_PATH", broken.c_str()}});
+  ASSERT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_EQ(run.exitCode, 0);
   EXPECT_EQ(run.out, plain.out);
   EXPECT_NE(run.out.find("browser.commentName1\tType: Hole"), std::string::npos) << run.out;
-  const fs::path broken = roots.Path() / "broken";
-  EXPECT_EQ(run.err, "warning: " + (broken / "msg" / "VYNLQBrowserDlg.json").string() + ": (root): invalid JSON, passed over\n" +
-                         "warning: " + (broken / "rsc" / "VYNLQBrowserDlg.json").string() +
+  EXPECT_EQ(run.err, "warning: " + (fs::path(broken) / "msg" / "VYNLQBrowserDlg.json").string() + ": (root): invalid JSON, passed over\n" +
+                         "warning: " + (fs::path(broken) / "rsc" / "VYNLQBrowserDlg.json").string() +
                          ": (root): must be an object, passed over\n");
 }
 
@@ -185,13 +170,12 @@ TEST(HostileInputTest, AnUnreadableKnowledgeBaseFolderCannotBeRead) {
   folder.Write("kb/knowledge.json", R"({"format": 1, "packages": []})");
   fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
   fs::permissions(folder.Path() / "kb", fs::perms::none);
-  const std::string asUser = geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
   for (const char* tool : {"vynlq-kb", "vynlq-drive"}) {
     const std::vector<std::string> arguments =
         std::string(tool) == "vynlq-kb" ? std::vector<std::string>{"check", (folder.Path() / "kb").string()}
                                         : std::vector<std::string>{(folder.Path() / "kb").string()};
-    const ToolRun run = RunTool(tool, arguments, "", asUser);
-    EXPECT_EQ(run.status, 1) << tool;
+    const ProgramRun run = RunToolAsOther(tool, arguments);
+    EXPECT_EQ(run.exitCode, 1) << tool;
     EXPECT_EQ(run.err, ".: (root): cannot be read\n") << tool;
   }
   fs::permissions(folder.Path() / "kb", fs::perms::owner_all);
@@ -204,9 +188,10 @@ TEST(HostileInputTest, FuzzTargetsLeaveNothingBehind) {
       {"VYNEditorFuzzer", "editor"}, {"VYNDriveScriptFuzzer", "drive"}};
   for (const auto& [target, corpus] : targets) {
     const vyntest::TempDir temporary;
-    const ToolRun run = RunTool(target, {(vyntest::SourceDir() / "fuzz" / "corpus" / corpus).string()}, "",
-                                "env TMPDIR=" + Quoted(temporary.Path().string()) + " ");
-    EXPECT_EQ(run.status, 0) << target << ": " << run.err;
+    const std::string folder = temporary.Path().string();
+    const ProgramRun run =
+        RunTool(target, {(vyntest::SourceDir() / "fuzz" / "corpus" / corpus).string()}, "", {{"TMPDIR", folder.c_str()}});
+    EXPECT_EQ(run.exitCode, 0) << target << ": " << run.err;
     EXPECT_TRUE(fs::is_empty(temporary.Path())) << target << " left " << fs::directory_iterator(temporary.Path())->path();
   }
 }

@@ -62,6 +62,12 @@ TEST(KbCheckWarnings, EachClassIsOneLineAndChangesNothingThatLoads) {
        {},
        "knowledge.json: packages[0].types[0].attributes[2].name: warning: attribute \"Size\" repeated (first at "
        "packages[0].types[0].attributes[0]): only the first is shown\n"},
+      {"names quoted on one line",
+       knowledge(package(R"j({"name": "Shape", "super": "Feature", "attributes": [
+           {"name": "a\n\"b\"\u001b", "type": "Real"}, {"name": "a\n\"b\"\u001b", "type": "Real"}]})j")),
+       {},
+       "knowledge.json: packages[0].types[0].attributes[1].name: warning: attribute \"a\\n\\\"b\\\"\\e\" repeated "
+       "(first at packages[0].types[0].attributes[0]): only the first is shown\n"},
       {"repeated function, listed ones only",
        knowledge(package(shape, signature("f", "f(x: Real): Real", 1, R"j("Real")j") + ", " +
                                     signature("f", "f(x: Real): Real", 3, R"j("Real")j", 0) + ", " +

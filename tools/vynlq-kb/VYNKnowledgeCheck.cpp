@@ -1,7 +1,5 @@
 #include "VYNKnowledgeCheck.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cstddef>
 #include <map>
 #include <string_view>
@@ -9,8 +7,11 @@
 #include <unordered_set>
 #include <utility>
 
+#include "VYNITypeDictionary.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNMsgCatalog.h"
+#include "VYNPymMethodDictionary.h"
+#include "VYNTextEscape.h"
 
 namespace {
 
@@ -18,9 +19,12 @@ using vynkb::KnowledgeBaseData;
 using vynkb::PackageData;
 using vynkb::SignatureData;
 
-// JSON quoting, as the loader's errors quote names: a line never breaks, whatever a name holds.
+// Names quoted as the loader's errors quote them: the host's escapes of printed text, and \"
+// for a quote, so that a line never breaks whatever a name holds.
 std::string quote(const std::string& text) {
-  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  std::string quoted = "\"";
+  for (char c : VYNEscapeText(text)) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return quoted + "\"";
 }
 
 std::string at(std::string_view list, std::size_t index) { return std::string(list) + "[" + std::to_string(index) + "]"; }
@@ -33,13 +37,13 @@ std::string signaturePlace(std::size_t package, std::size_t signature) {
 
 // The signature test of the browser's loaders: what fails it is never listed, so it cannot
 // collide with anything.
-bool listed(const SignatureData& signature) { return (signature.flags & 0xC0) != 0 && signature.available; }
+bool listed(const SignatureData& signature) {
+  return (signature.flags & VYNPymSignatureListedFlags) != 0 && signature.available;
+}
 
-constexpr int kFunctionKind = 1;
-constexpr int kMethodKind = 2;
-constexpr int kVariadicFunctionKind = 3;
-constexpr int kTypeIndexKind = 1;
-constexpr int kFunctionIndexKind = 2;
+constexpr int kFunctionKind = VYNPymSignatureKind::Function;
+constexpr int kMethodKind = VYNPymSignatureKind::Method;
+constexpr int kOtherFunctionKind = VYNPymSignatureKind::OtherFunction;
 constexpr std::string_view kScriptRepository = ".VYNGScript";
 
 std::shared_ptr<const VYNCatalogRoots::Texts> messages(const std::string& catalog) {
@@ -169,7 +173,7 @@ class Warnings {
     for (std::size_t s = 0; s < package.signatures.size(); ++s) {
       const SignatureData& signature = package.signatures[s];
       const std::string place = signaturePlace(p, s);
-      if (signature.kind != kFunctionKind && signature.kind != kMethodKind && signature.kind != kVariadicFunctionKind) {
+      if (signature.kind != kFunctionKind && signature.kind != kMethodKind && signature.kind != kOtherFunctionKind) {
         knowledge(place + ".kind", "unknown signature kind " + std::to_string(signature.kind) +
                                        ": only 1 and 3 (functions) and 2 (methods) are listed");
         continue;
@@ -204,7 +208,7 @@ class Warnings {
   void index() {
     for (std::size_t i = 0; i < _data.index.size(); ++i) {
       const vynkb::IndexElementData& element = _data.index[i];
-      if (element.kind != kTypeIndexKind && element.kind != kFunctionIndexKind)
+      if (element.kind != VYNPymIndexKind::Types && element.kind != VYNPymIndexKind::Functions)
         knowledge(at("index", i) + ".kind", "index kind " + std::to_string(element.kind) +
                                                 " is read by no dictionary (1: packages of types, 2: packages of functions)");
       for (std::size_t r = 0; r < element.repositories.size(); ++r)
@@ -313,7 +317,7 @@ int CheckKnowledgeBase(bool strict, std::ostream& out, std::ostream& err) {
   for (const PackageData& package : data->packages) {
     for (const SignatureData& signature : package.signatures) {
       if (signature.kind == kMethodKind) ++methods;
-      if (signature.kind == kFunctionKind || signature.kind == kVariadicFunctionKind) ++functions;
+      if (signature.kind == kFunctionKind || signature.kind == kOtherFunctionKind) ++functions;
     }
   }
   for (const vynkb::MagnitudeData& magnitude : data->magnitudes) units += magnitude.units.size();

@@ -543,7 +543,67 @@ VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::findFeatureTy
   inner.hostType = iHostType;
   inner.dictionary = dictionary;
   inner.createInDictionary = 1;
-  co_return co_await buildFeatureType(inner);
+  co_await buildWaitingChain(inner);
+  const VYNLQBrowserCompositeType_var built = entryOf(dictionary, name);
+  if (!!built && built->IsAKindOf("VYNLQBrowserFeatureType")) co_return built;
+  co_return VYNLQBrowserType_var();
+}
+
+// A type asked for may extend types that still wait for their own base (an attribute that
+// refers back down a chain under construction). Each of them is then built at once, from the
+// highest down, as if its build had started over here; the builds that wait for them find
+// them made. The chain is found without building anything; a part of it that an enclosing
+// request was about to build is taken over from that request, so no type is ever visited
+// twice on the way.
+VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::buildWaitingChain(FeatureTypeLoadContext& ioContext) {
+  WaitingChainSlot slot;
+  slot.chain = std::make_unique<WaitingChain>();
+  slot.chain->slot = &slot;
+  FeatureTypeLoadContext node = ioContext;
+  for (;;) {
+    VYNBaseUnknown* self = node.hostType->GetImpl(0);
+    const auto pending = _waitingChainOf.find(self);
+    if (pending != _waitingChainOf.end()) {
+      // Taken over with everything above it; the search goes on from the highest.
+      WaitingChain& owner = *pending->second.first;
+      const std::size_t from = pending->second.second;
+      if (from == 0 && slot.chain->nodes.empty()) {
+        // The whole of it: the two requests exchange their chains, which keeps every place.
+        std::swap(slot.chain, owner.slot->chain);
+        std::swap(slot.chain->slot, owner.slot->chain->slot);
+      } else {
+        WaitingChain& chain = *slot.chain;
+        for (std::size_t k = from; k < owner.nodes.size(); ++k) {
+          _waitingChainOf[owner.nodes[k].hostType->GetImpl(0)] = {&chain, chain.nodes.size()};
+          chain.nodes.push_back(std::move(owner.nodes[k]));
+        }
+        owner.nodes.resize(from);
+      }
+      node = slot.chain->nodes.back();
+    } else {
+      _waitingChainOf[self] = {slot.chain.get(), slot.chain->nodes.size()};
+      slot.chain->nodes.push_back(node);
+    }
+    const FeatureTypeLoadContext& highest = slot.chain->nodes.back();
+    auto superType = VYNIType_var::Adopt(highest.hostType->GetSuperType());
+    if (!superType || superType->GetImpl(0) == highest.hostType->GetImpl(0)) break;
+    // Only a super type that waits for its own base continues the chain: one on the way, not
+    // built yet, and not closing a cycle.
+    if (!_superTypesOnTheWay.contains(superType->GetImpl(0)) || superType->IsaKindOf(highest.hostType)) break;
+    VYNUnicodeString superName;
+    superType->GetName(superName);
+    const VYNLQBrowserDictionnary_var superDictionary = dictionaryOfType(node, superName);
+    if (!superDictionary || !!entryOf(superDictionary, superName)) break;
+    node.hostType = superType;
+    node.dictionary = superDictionary;
+  }
+  // The chain may change hands while its types are built: it is read through the slot.
+  while (!slot.chain->nodes.empty()) {
+    FeatureTypeLoadContext next = std::move(slot.chain->nodes.back());
+    slot.chain->nodes.pop_back();
+    _waitingChainOf.erase(next.hostType->GetImpl(0));
+    co_await buildFeatureType(next);
+  }
 }
 
 // --- Methods and functions --------------------------------------------------------------------

@@ -105,6 +105,7 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   StepTask addMethodEntries(FeatureTypeLoadContext& ioContext, const VYNLQBrowserFeatureType_var& iFeatureType);
 
   TypeTask findFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType);
+  StepTask buildWaitingChain(FeatureTypeLoadContext& ioContext);
   /// The dictionary of the package that declares `iName`, or "DefaultPackage".
   VYNLQBrowserDictionnary_var dictionaryOfType(FeatureTypeLoadContext& iContext, const VYNUnicodeString& iName);
   TypeTask methodTarget(FeatureTypeLoadContext& iContext, const VYNIPymSignature_var& iSignature);
@@ -149,6 +150,17 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   /// way: a super type among them, whose own chain leads back, would close a cycle of the
   /// host's super-type chains.
   std::unordered_map<VYNBaseUnknown*, int> _superTypesOnTheWay;
+  /// The types that a request is about to build, lowest first, in the slot of the request
+  /// that holds them; and where each type stands.
+  struct WaitingChainSlot;
+  struct WaitingChain {
+    std::vector<FeatureTypeLoadContext> nodes;
+    WaitingChainSlot* slot = nullptr;
+  };
+  struct WaitingChainSlot {
+    std::unique_ptr<WaitingChain> chain;
+  };
+  std::unordered_map<VYNBaseUnknown*, std::pair<WaitingChain*, std::size_t>> _waitingChainOf;
 };
 
 #endif

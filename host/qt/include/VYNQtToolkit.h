@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "VYNDialogToolkit.h"
@@ -76,6 +77,12 @@ class VYNQtToolkit : public VYNDialogObserver {
     _busyEnd = std::move(end);
   }
 
+  /// What the widgets of `root` and of the controls under it show, read from the widgets, in
+  /// the format of VYNDialogToolkit::Snapshot: the two are equal when the widgets mirror the
+  /// toolkit. A control without a widget shows as "(no widget)"; the class kind and the
+  /// titles that no widget shows (lists, editors, an embedded window) come from the toolkit.
+  std::string WidgetSnapshot(const VYNDialog* root);
+
   /// The tooltip text of a control: its resource `<name>.Help`, looked up like its title.
   static QString HelpText(const VYNDialog* control);
 
@@ -110,7 +117,7 @@ class VYNQtToolkit : public VYNDialogObserver {
   std::vector<VYNDialog*> _pending;
   std::set<const VYNDialog*> _pendingSet;
   std::map<const VYNDialog*, QPointer<QWidget>> _embedding;
-  std::set<VYNDlgWindow*> _tabsToOrder;
+  std::set<VYNDialog*> _tabsToOrder;  // windows
   std::function<void()> _listener;
   BusyBegin _busyBegin;
   std::function<void()> _busyEnd;

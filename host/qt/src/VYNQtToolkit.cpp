@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <sstream>
 
 #include "VYNDialog.h"
 #include "VYNMsgCatalog.h"
@@ -197,8 +198,7 @@ void VYNQtToolkit::OnCreated(VYNDialog* control) {
 void VYNQtToolkit::OnDestroyed(VYNDialog* control) {
   if (_pendingSet.erase(control) != 0) std::erase(_pending, control);
   _embedding.erase(control);
-  // By address: a control being destroyed is no longer of its own class, so no cast may tell.
-  std::erase_if(_tabsToOrder, [control](VYNDlgWindow* window) { return static_cast<VYNDialog*>(window) == control; });
+  _tabsToOrder.erase(control);
   auto found = _mirrors.find(control);
   if (found == _mirrors.end()) return;
   std::unique_ptr<Mirror> mirror = std::move(found->second);
@@ -230,9 +230,10 @@ void VYNQtToolkit::Flush() {
     _pendingSet.clear();
     for (VYNDialog* control : pending) make(control);
   }
-  std::set<VYNDlgWindow*> windows;
+  std::set<VYNDialog*> windows;
   windows.swap(_tabsToOrder);
-  for (VYNDlgWindow* window : windows) orderTabs(window);
+  for (VYNDialog* window : windows)
+    if (auto* shown = dynamic_cast<VYNDlgWindow*>(window)) orderTabs(shown);
 }
 
 void VYNQtToolkit::make(VYNDialog* control) {
@@ -370,8 +371,13 @@ void VYNQtToolkit::place(VYNDialog* control) {
   QGridLayout* grid = container->second->grid;
   if (widget == nullptr || grid == nullptr) return;
   grid->removeWidget(widget);
+  // A push button attached to the right side of its cell keeps its own width there (a
+  // dialog's Close button); every other control fills its cell.
+  constexpr int attachedRight = 4;
+  const int justification = control->GetGridJustification();
+  const bool right = qobject_cast<QPushButton*>(widget) != nullptr && (justification & attachedRight) != 0;
   grid->addWidget(widget, control->GetGridRow(), control->GetGridColumn(), std::max(1, control->GetGridRowSpan()),
-                  std::max(1, control->GetGridColumnSpan()));
+                  std::max(1, control->GetGridColumnSpan()), right ? Qt::AlignRight : Qt::Alignment());
   applyGridStretch(parent);
   if (VYNDlgWindow* window = control->GetFatherWindow()) _tabsToOrder.insert(window);
 }
@@ -386,9 +392,20 @@ void VYNQtToolkit::applyGridStretch(VYNDialog* container) {
     rows = std::max(rows, child->GetGridRow() + std::max(1, child->GetGridRowSpan()));
     columns = std::max(columns, child->GetGridColumn() + std::max(1, child->GetGridColumnSpan()));
   }
-  for (int row = 0; row < rows; ++row) grid->setRowStretch(row, container->IsGridRowResizable(row) != 0 ? 1 : 0);
-  for (int column = 0; column < columns; ++column)
-    grid->setColumnStretch(column, container->IsGridColumnResizable(column) != 0 ? 1 : 0);
+  // Without a resizable row (column), the room left goes after the last one: the controls
+  // keep to the top left instead of spreading out.
+  bool anyRow = false;
+  bool anyColumn = false;
+  for (int row = 0; row <= rows; ++row) {
+    const bool grows = row < rows && container->IsGridRowResizable(row) != 0;
+    anyRow = anyRow || grows;
+    grid->setRowStretch(row, grows || (row == rows && !anyRow) ? 1 : 0);
+  }
+  for (int column = 0; column <= columns; ++column) {
+    const bool grows = column < columns && container->IsGridColumnResizable(column) != 0;
+    anyColumn = anyColumn || grows;
+    grid->setColumnStretch(column, grows || (column == columns && !anyColumn) ? 1 : 0);
+  }
 }
 
 void VYNQtToolkit::orderTabs(VYNDlgWindow* window) {
@@ -524,4 +541,73 @@ void VYNQtToolkit::saveGeometry(const VYNDialog* window) {
   auto found = _mirrors.find(window);
   if (found == _mirrors.end() || found->second->widget == nullptr) return;
   settings().setValue(GeometryKey(window->GetName().CastToCharPtr()), found->second->widget->saveGeometry());
+}
+
+// ---------------------------------------------------------------------------------------
+// What the widgets show
+
+namespace {
+
+std::string quoted(const QString& text) {
+  std::string out = "\"";
+  for (char c : text.toStdString()) {
+    if (c == '\\' || c == '"') {
+      out += '\\';
+      out += c;
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+QString unmarked(QString text) { return text.replace(QStringLiteral("&&"), QStringLiteral("&")); }
+
+}  // namespace
+
+std::string VYNQtToolkit::WidgetSnapshot(const VYNDialog* root) {
+  if (root == nullptr) return {};
+  Flush();
+  std::ostringstream out;
+  std::function<void(const VYNDialog*, int)> line = [&](const VYNDialog* control, int depth) {
+    out << std::string(static_cast<std::size_t>(depth) * 2, ' ') << control->IsA() << ' '
+        << control->GetName().CastToCharPtr();
+    QWidget* widget = WidgetOf(control);
+    const bool mainWindow = dynamic_cast<const VYNDlgMainWindow*>(control) != nullptr;
+    if (widget == nullptr && !mainWindow) {
+      out << " (no widget)\n";
+      return;
+    }
+    QString title = ToQString(control->GetTitle());
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) title = unmarked(button->text());
+    if (auto* label = qobject_cast<QLabel*>(widget)) title = label->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget)) title = unmarked(group->title());
+    if (widget != nullptr && widget->isWindow()) title = widget->windowTitle();
+    out << ' ' << quoted(title);
+    if (widget != nullptr && widget->testAttribute(Qt::WA_ForceDisabled)) out << " insensitive";
+    if (widget != nullptr && (widget->isWindow() ? !widget->isVisible() : widget->isHidden())) out << " hidden";
+    if (auto* list = qobject_cast<QListWidget*>(widget)) {
+      out << " lines:";
+      if (list->count() == 0) out << " (empty)";
+      for (int row = 0; row < list->count(); ++row) {
+        const QListWidgetItem* item = list->item(row);
+        out << ' ' << (item->isSelected() ? "[" + quoted(item->text()) + "]" : quoted(item->text()));
+      }
+    }
+    if (auto* editor = qobject_cast<QPlainTextEdit*>(widget)) {
+      const QString text = editor->toPlainText();
+      const QTextCursor cursor = editor->textCursor();
+      out << " text: " << quoted(text) << " selection: " << vynqt::ToCharacterPosition(text, cursor.selectionStart())
+          << ".." << vynqt::ToCharacterPosition(text, cursor.selectionEnd());
+    }
+    if (auto* box = qobject_cast<QCheckBox*>(widget)) out << (box->isChecked() ? " on" : " off");
+    out << '\n';
+    for (const VYNDialog* child : control->GetChildren()) line(child, depth + 1);
+  };
+  line(root, 0);
+  return out.str();
 }

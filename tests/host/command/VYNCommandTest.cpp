@@ -628,6 +628,7 @@ TEST_F(HostCommandSelectorTest, TheActiveCommandOffersContextHelpAndIsClearedWhe
   selector->SetActivatedCommand(plain);
   VYNICCHelp_var none = selector->GetActivatedCommand();
   EXPECT_TRUE(none.IsNull()) << "a command without the interface refuses it";
+  EXPECT_TRUE(VYNActiveCommandHelp().IsNull());
 
   selector->SetActivatedCommand(helpful);
   {
@@ -637,11 +638,14 @@ TEST_F(HostCommandSelectorTest, TheActiveCommandOffersContextHelpAndIsClearedWhe
     help->SetHelpId("VYNCMTHelp.Changed");
   }
   EXPECT_EQ(helpful->helpId, "VYNCMTHelp.Changed");
+  ASSERT_FALSE(VYNActiveCommandHelp().IsNull()) << "the active command's help, looked up once";
+  EXPECT_EQ(VYNActiveCommandHelp()->GetHelpId(), "VYNCMTHelp.Changed");
 
   delete plain;
   EXPECT_EQ(selector->GetActivatedCommand(), helpful) << "another command's end leaves it";
   delete helpful;
   EXPECT_EQ(selector->GetActivatedCommand(), nullptr);
+  EXPECT_TRUE(VYNActiveCommandHelp().IsNull()) << "no active command, no help";
 }
 
 }  // namespace

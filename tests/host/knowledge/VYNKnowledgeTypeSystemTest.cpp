@@ -746,7 +746,7 @@ TEST_F(KnowledgeTypeSystemTest, InstalledPackagesVisitorGathersEachInstalledName
         ghost = element.isInstalled("Ghost");
         mech = element.isInstalled("Mech");
       }
-      bool acceptKind(int kind) const override { return kind == 2; }
+      bool acceptKind(int kind) const override { return kind == VYNPymIndexKind::Functions; }
       bool ghost = false;
       bool mech = false;
     } probe;
