@@ -1,6 +1,7 @@
 #include "VYNAppReference.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
 #include <QMenu>
@@ -39,8 +40,10 @@ class VYNAppReference : public QObject {
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != _editorWidget || event->type() != QEvent::KeyPress) return false;
+    if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
+    if (_popup != nullptr && watched == _popup.get()) return typeThroughPopup(*key);
+    if (watched != _editorWidget) return false;
     if (key->key() == Qt::Key_Space && (key->modifiers() & Qt::ControlModifier)) {
       complete();
       return true;
@@ -62,6 +65,24 @@ class VYNAppReference : public QObject {
       });
     }
     return false;
+  }
+
+  // While the list is open, what the user types still goes to the editor, and the list follows
+  // the token; the list keeps the keys that choose in it.
+  bool typeThroughPopup(const QKeyEvent& key) {
+    switch (key.key()) {
+      case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Tab: case Qt::Key_Escape: case Qt::Key_Up:
+      case Qt::Key_Down: case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+        return false;
+      default:
+        break;
+    }
+    const bool erase = key.key() == Qt::Key_Backspace;
+    if (_editorWidget == nullptr || (!erase && (key.text().isEmpty() || !key.text().at(0).isPrint()))) return false;
+    QKeyEvent forwarded(QEvent::KeyPress, key.key(), key.modifiers(), key.text());
+    QApplication::sendEvent(_editorWidget, &forwarded);
+    complete();
+    return true;
   }
 
   VYNLQFindWindow* Find() const { return _find.get(); }
@@ -89,6 +110,7 @@ class VYNAppReference : public QObject {
     _find = std::make_unique<VYNLQFindWindow>(*_index, [this](const VYNLQReferenceItem& item) { show(item); }, &_window);
     _popup = std::make_unique<VYNLQCompletionPopup>(*_index, &_window);
     _popup->SetAccepted([this] { _window.Refresh(); });
+    _popup->installEventFilter(this);
     _usedBy = new VYNLQUsedByView(*_index, [this](const VYNLQReferenceItem& item) { show(item); }, _dock);
     _dock->setWidget(_usedBy);
     _shownSection.clear();

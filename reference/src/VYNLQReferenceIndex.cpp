@@ -1,9 +1,9 @@
 #include "VYNLQReferenceIndex.h"
 
-#include <string.h>
-
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <span>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -270,41 +270,51 @@ struct TextBlock {
     items[at->second].push_back(item);
   }
 
-  // Calls `found` with the items of every text that holds `query`.
+  // Calls `found` with the items of every text that holds `query`. The searcher is made once:
+  // a common word meets tens of thousands of texts on a large knowledge base.
   template <class Found>
   void search(std::string_view query, Found&& found) const {
     if (query.empty()) return;
+    const std::boyer_moore_horspool_searcher searcher(query.begin(), query.end());
+    const std::string_view all = block;
     std::size_t from = 0;
-    while (from < block.size()) {
-      const void* hit = memmem(block.data() + from, block.size() - from, query.data(), query.size());
-      if (hit == nullptr) return;
-      const std::size_t at = static_cast<const char*>(hit) - block.data();
+    while (from < all.size()) {
+      const auto hit = searcher(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()).first;
+      if (hit == all.end()) return;
+      const std::size_t at = static_cast<std::size_t>(hit - all.begin());
       const std::size_t text = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
       found(items[text]);
-      from = text + 1 < starts.size() ? starts[text + 1] : block.size();
+      from = text + 1 < starts.size() ? starts[text + 1] : all.size();
     }
   }
 };
 
-// Distinct names, folded, in contiguous arrays: a query walks them all, and one allocation per
-// name would make that walk a chase through memory on a large knowledge base.
+// Distinct names, folded, in contiguous arrays, and the items of each name in one array too:
+// a query walks every name, and one allocation per name would make that walk a chase through
+// memory on a large knowledge base.
 struct NameTable {
   std::u32string folded;
   std::u32string compact;
   std::vector<std::uint32_t> partStarts;
-  // Where each name's texts and parts begin; one more entry marks the end of the last.
-  std::vector<std::uint32_t> foldedAt{0}, compactAt{0}, partsAt{0};
-  std::vector<Ids> items;
-  std::unordered_map<std::string, std::uint32_t> positions;  // while building only
+  // Where each name's texts, parts and items begin; one more entry marks the end of the last.
+  std::vector<std::uint32_t> foldedAt{0}, compactAt{0}, partsAt{0}, itemsAt;
+  std::vector<std::uint32_t> items;
+  // While building: the name of each item, by the item's position.
+  std::unordered_map<std::string, std::uint32_t> positions;
+  std::vector<std::uint32_t> nameOfItem;
 
-  std::size_t size() const { return items.size(); }
+  std::size_t size() const { return foldedAt.size() - 1; }
   vynref::FoldedNameView operator[](std::size_t i) const {
     return {std::u32string_view(folded).substr(foldedAt[i], foldedAt[i + 1] - foldedAt[i]),
             std::u32string_view(compact).substr(compactAt[i], compactAt[i + 1] - compactAt[i]),
             std::span<const std::uint32_t>(partStarts).subspan(partsAt[i], partsAt[i + 1] - partsAt[i])};
   }
-  void add(const std::string& value, std::uint32_t item) {
-    auto [at, inserted] = positions.emplace(value, static_cast<std::uint32_t>(items.size()));
+  std::span<const std::uint32_t> itemsOf(std::size_t i) const {
+    return std::span<const std::uint32_t>(items).subspan(itemsAt[i], itemsAt[i + 1] - itemsAt[i]);
+  }
+  /// Items must be added in the order of their positions, each once.
+  void add(const std::string& value) {
+    auto [at, inserted] = positions.emplace(value, static_cast<std::uint32_t>(size()));
     if (inserted) {
       const vynref::FoldedName name = vynref::FoldName(value);
       folded += name.folded;
@@ -313,12 +323,21 @@ struct NameTable {
       foldedAt.push_back(static_cast<std::uint32_t>(folded.size()));
       compactAt.push_back(static_cast<std::uint32_t>(compact.size()));
       partsAt.push_back(static_cast<std::uint32_t>(partStarts.size()));
-      items.emplace_back();
     }
-    items[at->second].push_back(item);
+    nameOfItem.push_back(at->second);
+  }
+  /// Groups the items by name (a counting sort, so each name keeps its items in order).
+  void finish() {
+    itemsAt.assign(size() + 1, 0);
+    for (std::uint32_t name : nameOfItem) ++itemsAt[name + 1];
+    for (std::size_t i = 1; i < itemsAt.size(); ++i) itemsAt[i] += itemsAt[i - 1];
+    items.resize(nameOfItem.size());
+    std::vector<std::uint32_t> next(itemsAt.begin(), itemsAt.end() - 1);
+    for (std::uint32_t item = 0; item < nameOfItem.size(); ++item) items[next[nameOfItem[item]]++] = item;
+    positions = {};
+    nameOfItem = {};
   }
 };
-
 }  // namespace
 
 struct VYNLQReferenceIndex::Tables {
@@ -377,7 +396,7 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
     } else if (t.items[section].dictionary == item.dictionary && t.items[section].entry == item.entry) {
       t.members[section].second = i + 1;
     }
-    t.names.add(item.name, i);
+    t.names.add(item.name);
     if (!item.signature.empty()) {
       t.signatures.add(item.signature, i);
       for (const std::string& word : namedTypes(item)) t.signaturesByType[word].push_back(i);
@@ -400,7 +419,7 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
   for (const auto& [base, children] : t.subtypesByBase)
     if (auto parents = t.typesByName.find(base); parents != t.typesByName.end())
       for (std::uint32_t parent : parents->second) t.childrenOf[parent] = children;
-  t.names.positions.clear();
+  t.names.finish();
   t.signatures.positions.clear();
   t.comments.positions.clear();
 }
@@ -442,7 +461,7 @@ struct Marks {
   std::vector<std::uint8_t> best;
   Ids met;
 
-  void mark(const Ids& items, std::uint8_t match) {
+  void mark(std::span<const std::uint32_t> items, std::uint8_t match) {
     for (std::uint32_t item : items) {
       if (best[item] == kNoMatch) met.push_back(item);
       best[item] = std::min(best[item], match);
@@ -472,7 +491,7 @@ std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view quer
   Marks marks{std::vector<std::uint8_t>(t.items.size(), kNoMatch), {}};
   for (std::size_t i = 0; i < t.names.size(); ++i)
     if (const std::uint8_t match = nameMatch(t.names[i], folded, compact); match != kNoMatch)
-      marks.mark(t.names.items[i], match);
+      marks.mark(t.names.itemsOf(i), match);
   std::string bytes;
   for (char c : vynref::Utf8(folded))
     if (c != '\0') bytes += c;

@@ -121,14 +121,20 @@ TEST_F(AppReferenceTest, CompletionInTheEditorWidgetIsUndoneInOneStep) {
   window->Action("redo")->trigger();
   EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth");
 
-  // A typed "." opens the members at once.
+  // A typed "." opens the members at once; typing on goes to the editor and the list follows.
   QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(editor, " + Hole.");
   QTest::qWait(50);
   ASSERT_TRUE(popup->isVisible());
+  QTest::keyClicks(popup, "Dia");
+  EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth + Hole.Dia");
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_TRUE(popup->item(0)->text().startsWith("Diameter    attribute"));
+  QTest::keyClick(popup, Qt::Key_Backspace);
+  EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth + Hole.Di");
   QTest::keyClick(popup, Qt::Key_Escape);
   EXPECT_FALSE(popup->isVisible());
-  EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth + Hole.");
+  EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth + Hole.Di");
 }
 
 }  // namespace

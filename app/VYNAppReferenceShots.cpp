@@ -1,0 +1,80 @@
+// vynlq-reference-shots KB_DIR OUT_DIR: pictures of vynlq-app's Find window and of completion
+// in its formula editor, on a knowledge base: find.png and completion.png.
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <iostream>
+
+#include "VYNAppReference.h"
+#include "VYNAppWindow.h"
+#include "VYNFormulaDialog.h"
+#include "VYNLQEditorDlg.h"
+#include "VYNQtToolkit.h"
+
+namespace {
+
+// The window with the popup that stands over it, as the screen shows them.
+QPixmap withPopup(QWidget* window, QWidget* popup) {
+  QPixmap picture = window->grab();
+  if (popup != nullptr && popup->isVisible()) {
+    QPainter painter(&picture);
+    painter.drawPixmap(window->mapFromGlobal(popup->mapToGlobal(QPoint(0, 0))), popup->grab());
+  }
+  return picture;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QApplication application(argc, argv);
+  if (argc != 3) {
+    std::cerr << "usage: vynlq-reference-shots KB_DIR OUT_DIR\n";
+    return 2;
+  }
+  const QString out = QString::fromLocal8Bit(argv[2]);
+  QTemporaryDir scratch;
+  QSettings settings(scratch.filePath("settings.ini"), QSettings::IniFormat);
+  VYNRegisterReferenceExtension();
+  VYNAppWindow window(&settings);
+  window.resize(900, 420);
+  window.show();
+  if (!window.OpenKnowledgeBase(QString::fromLocal8Bit(argv[1]), true)) {
+    for (const QString& line : window.LastErrors()) std::cerr << line.toStdString() << '\n';
+    return 1;
+  }
+  QTest::qWait(300);
+
+  window.findChild<QAction*>("find")->trigger();
+  auto* query = window.findChild<QLineEdit*>("query");
+  QTest::keyClicks(query, "constr");
+  QWidget* find = query->window();
+  find->resize(640, 300);
+  QTest::qWait(100);
+  if (!find->grab().save(out + "/find.png")) {
+    std::cerr << "cannot write " << (out + "/find.png").toStdString() << '\n';
+    return 1;
+  }
+  // The browser shows the type that the formula uses, and the dock what uses it.
+  query->clear();
+  QTest::keyClicks(query, "Hole");
+  QTest::keyClick(query, Qt::Key_Return);
+  find->hide();
+  QTest::qWait(400);
+
+  auto* editor = qobject_cast<QPlainTextEdit*>(window.Toolkit().WidgetOf(window.Formula()->Editor()));
+  editor->setFocus();
+  QTest::keyClicks(editor, "Result = Hole.D");
+  QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+  QTest::qWait(100);
+  if (!withPopup(&window, window.findChild<QListWidget*>("completion")).save(out + "/completion.png")) {
+    std::cerr << "cannot write " << (out + "/completion.png").toStdString() << '\n';
+    return 1;
+  }
+  return 0;
+}
