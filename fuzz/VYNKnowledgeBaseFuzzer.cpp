@@ -6,30 +6,20 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "VYNFuzzSupport.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNKnowledgeDump.h"
 
-namespace {
-const std::filesystem::path& folder() {
-  static const std::filesystem::path path = [] {
-    auto made = std::filesystem::temp_directory_path() / ("vynlq-fuzz-" + std::to_string(getpid()));
-    std::filesystem::create_directories(made);
-    return made;
-  }();
-  return path;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const vynfuzz::ScratchFolder folder;
   {
-    std::ofstream out(folder() / "knowledge.json", std::ios::binary | std::ios::trunc);
+    std::ofstream out(folder.Path() / "knowledge.json", std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
   }
   std::vector<std::string> errors;
-  if (!VYNKnowledgeBase::Open(folder(), errors)) return 0;
+  if (!VYNKnowledgeBase::Open(folder.Path(), errors)) return 0;
   for (int mode : {0, 1}) {
     std::ostringstream dump;
     DumpBrowserModel(mode, dump);

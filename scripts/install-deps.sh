@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs what the build needs on a Debian 12 machine, when it is missing.
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev libsimdjson-dev)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libcli11-dev
+  libsimdjson-dev
+  libclang-rt-14-dev    # FuzzedDataProvider.h for the fuzz targets
+  python3 python3-jsonschema  # the JSON Schema test of the knowledge-base format
+  qt6-base-dev          # the desktop application and its Qt back-end (Widgets, Test)
+  xvfb xauth fonts-dejavu-core)  # screenshots under a virtual X server, with real fonts
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

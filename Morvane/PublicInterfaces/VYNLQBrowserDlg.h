@@ -1,6 +1,8 @@
 #ifndef VYNLQBrowserDlg_H
 #define VYNLQBrowserDlg_H
 
+#include <memory>
+
 #include "VYNDialog.h"
 #include "VYNILQBrowserDescription.h"
 #include "VYNLQBrowserExport.h"
@@ -9,6 +11,7 @@
 #include "VYNUnicodeString.h"
 
 class VYNHashDicVYNLQBrowserCompositeType;
+class VYNLQBrowserNavigator;
 class VYNLQEditorDlg;
 class VYNNotification;
 
@@ -82,11 +85,6 @@ class ExportedByVYNLQBrowser VYNLQBrowserDlg : public VYNLqeRememberSizePosition
   void RestoreHelp();
   void ShowState(const VYNUnicodeString& iDictionary, const VYNUnicodeString& iSection,
                  const VYNUnicodeString& iSubSection);
-  void fillSectionList(VYNLQBrowserDictionnary* iDictionary);
-  void refillAttributes(VYNLQBrowserFeatureType* iFeatureType);
-  void clearAttributes();
-  void selectDictionaryLine(const VYNUnicodeString& iDisplayName);
-  void showEntryOf(const VYNUnicodeString& iDictionaryName, const VYNUnicodeString& iEntryName);
   void detachEditor();
 
   enum Control {
@@ -108,6 +106,8 @@ class ExportedByVYNLQBrowser VYNLQBrowserDlg : public VYNLqeRememberSizePosition
   bool _showInheritedAttributes = false;
   bool _prefixAttributesWithDot = false;
   VYNILQBrowserDescription* _description = nullptr;
+  /// The navigation shared with the type-browser frame, on the members above.
+  std::unique_ptr<VYNLQBrowserNavigator> _navigator;
 };
 
 #endif

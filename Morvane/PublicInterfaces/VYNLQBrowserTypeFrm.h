@@ -1,6 +1,8 @@
 #ifndef VYNLQBrowserTypeFrm_H
 #define VYNLQBrowserTypeFrm_H
 
+#include <memory>
+
 #include "VYNDialog.h"
 #include "VYNILQBrowserDescription.h"
 #include "VYNLQBrowserExport.h"
@@ -10,6 +12,7 @@
 #include "VYNUnicodeString.h"
 
 class VYNHashDicVYNLQBrowserCompositeType;
+class VYNLQBrowserNavigator;
 
 /// Sent by a type-browser frame to its parent command each time an entry is chosen. It
 /// carries nothing: the receiver asks the frame (`GetTypeSelected`) for the choice.
@@ -86,11 +89,6 @@ class ExportedByVYNLQBrowser VYNLQBrowserTypeFrm : public VYNDlgFrame {
 
   void ShowState(const VYNUnicodeString& iDictionary, const VYNUnicodeString& iSection,
                  const VYNUnicodeString& iSubSection);
-  void fillSectionList(VYNLQBrowserDictionnary* iDictionary);
-  void refillAttributes(VYNLQBrowserFeatureType* iFeatureType);
-  void clearAttributes();
-  void showSelectedEntryAndTitle();
-  void browseTo(const VYNUnicodeString& iTypeName);
 
   enum Control {
     Dictionnary, SectionTitle, SectionList, DicoList, Frame040, Back, Forward, BrowseType, BrowseSuperType,
@@ -106,6 +104,8 @@ class ExportedByVYNLQBrowser VYNLQBrowserTypeFrm : public VYNDlgFrame {
   bool _recordHistory = true;
   VYNILQBrowserDescription* _description = nullptr;
   TypeSelectedNotification* _typeSelectedNotification = nullptr;
+  /// The navigation shared with the browser dialog, on the members above.
+  std::unique_ptr<VYNLQBrowserNavigator> _navigator;
 };
 
 #endif

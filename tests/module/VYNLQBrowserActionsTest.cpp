@@ -13,6 +13,13 @@
 
 namespace {
 
+using vyntest::BrowserDlgFixture;
+using vyntest::Strings;
+using vyntest::VYNLQTestEntry;
+using vyntest::EditorWindow;
+using vyntest::kCircleAttributes;
+using vyntest::kCircleOwnAttributes;
+
 using VT = VYNLQBrowserSimpleType;
 
 class BrowserActionsTest : public BrowserDlgFixture {

@@ -182,6 +182,6 @@ TEST_P(DeepKnowledgeTest, LoadsDumpsAndShowsItsDeepestTypeInTheBrowserAndTheChoo
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, DeepKnowledgeTest, ::testing::ValuesIn(kShapes),
-                         [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Shape>& shape) { return std::string(shape.param.name); });
 
 }  // namespace

@@ -77,7 +77,7 @@ RandomKnowledge randomKnowledge(unsigned seed) {
       const int kind = 1 + below(4);
       const std::string name = "s" + std::to_string(p) + "_" + std::to_string(s);
       json arguments = json::array();
-      for (int a = (kind == 2 ? 1 : 0) + below(2); a > 0; --a) arguments.push_back(anyType());
+      for (int a = (kind == VYNPymSignatureKind::Method ? 1 : 0) + below(2); a > 0; --a) arguments.push_back(anyType());
       const int flags[] = {0, 0x40, 0x80, 0xC0, 0x41};
       signatures.push_back({{"name", below(6) == 0 ? "" : name},
                             {"text", name + "()"},

@@ -31,62 +31,24 @@
 #include "VYNDialogToolkit.h"
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserDlg.h"
+#include "VYNLQBrowserDlgClosedNotification.h"
 #include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQTestDescription.h"
 #include "VYNMsgCatalog.h"
 #include "VYNTestSupport.h"
 
-namespace {
+namespace vyntest {
 
-using vyntest::VYNLQTestDescription;
-using vyntest::VYNLQTestDescription_var;
-using vyntest::VYNLQTestEntry;
 using Strings = std::vector<std::string>;
 using Catalog = std::map<std::string, std::string>;
-
-/// The help identifier of the help command and every value it was given.
-struct HelpRecord {
-  VYNUnicodeString id = "formula";
-  Strings set;
-};
-
-class HelpAdapter : public VYNAdapter<VYNICCHelp> {
- public:
-  HelpAdapter(VYNBaseUnknown* implementation, HelpRecord* record)
-      : VYNAdapter<VYNICCHelp>(implementation), _record(record) {}
-  VYNUnicodeString GetHelpId() override { return _record->id; }
-  void SetHelpId(VYNUnicodeString id) override {
-    _record->id = id;
-    _record->set.push_back(id.ConvertToChar());
-  }
-
- private:
-  HelpRecord* _record;
-};
-
-/// A command that offers context help, as the embedding dialog of a formula does.
-class HelpCommand : public VYNCommand {
- public:
-  explicit HelpCommand(const char* name = "formula") : VYNCommand(nullptr, name) {}
-  HRESULT QueryInterface(const IID& iid, void** out) override {
-    if (out == nullptr) return E_INVALIDARG;
-    *out = nullptr;
-    if (iid == VYNICCHelp::ClassId()) {
-      *out = static_cast<VYNICCHelp*>(new HelpAdapter(this, &record));
-      return S_OK;
-    }
-    return VYNCommand::QueryInterface(iid, out);
-  }
-  HelpRecord record;
-};
 
 /// The command that makes the dialogs, as the toolbar does: it listens for their closing.
 class ParentCommand : public VYNCommand {
  public:
   ParentCommand() : VYNCommand(nullptr, "toolbar") {}
   void Listen(VYNLQBrowserDlg* dialog) {
-    AddAnalyseNotificationCB(dialog, "VYNLQBrowserDlgClosedNotification",
+    AddAnalyseNotificationCB(dialog, VYNLQBrowserDlgClosedNotification::ClassName(),
                              [this, dialog](VYNCommand* sender, VYNNotification* notification, void*) {
                                closed.push_back(notification->IsA());
                                senderWasDialog.push_back(sender == dialog);
@@ -105,7 +67,7 @@ struct EditorWindow {
   VYNLQEditorDlg* editor = nullptr;
 };
 
-class BrowserDlgFixture : public vyntest::LiveObjectTest {
+class BrowserDlgFixture : public LiveObjectTest {
  protected:
   void SetUp() override {
     VYNLQBrowserTypeFactory::deleteFactory();
@@ -234,23 +196,11 @@ class BrowserDlgFixture : public vyntest::LiveObjectTest {
     return Find<VYNDlgPushButton>(name, in);
   }
 
-  static Strings Lines(const VYNDlgSelectorList* list) {
-    Strings lines;
-    VYNUnicodeString line;
-    for (int row = 0; row < list->GetLineCount(); ++row) {
-      list->GetLine(line, row);
-      lines.push_back(line.ConvertToChar());
-    }
-    return lines;
-  }
+  static Strings Lines(const VYNDlgSelectorList* list) { return vyntest::Lines(list); }
   Strings Lines(const char* name, VYNLQBrowserDlg* in = nullptr) const { return Lines(List(name, in)); }
 
   /// The selected line, "" when none.
-  std::string Selected(const char* name, VYNLQBrowserDlg* in = nullptr) const {
-    VYNUnicodeString text;
-    List(name, in)->GetSelect(&text, 1);
-    return text.ConvertToChar();
-  }
+  std::string Selected(const char* name, VYNLQBrowserDlg* in = nullptr) const { return SelectedLine(List(name, in)); }
   /// What the three lists select, "dictionary|section|sub-section".
   std::string Shown(VYNLQBrowserDlg* in = nullptr) const {
     return Selected("dicoList", in) + "|" + Selected("sectionList", in) + "|" + Selected("subSectionList", in);
@@ -298,13 +248,13 @@ class BrowserDlgFixture : public vyntest::LiveObjectTest {
   VYNLQBrowserDlg* dialog = nullptr;
 
  private:
-  vyntest::TempDir _catalogs;
+  TempDir _catalogs;
 };
 
-const Strings kCircleAttributes = {"Anchor", "Centre", "Ghost", "Grow()", "Name",   "Origin",
+inline const Strings kCircleAttributes = {"Anchor", "Centre", "Ghost", "Grow()", "Name",   "Origin",
                                    "Radius", "Shade",  "ShapeKind", "Tools", "Visible"};
-const Strings kCircleOwnAttributes = {"Anchor", "Centre", "Ghost", "Grow()", "Origin", "Radius", "Shade"};
+inline const Strings kCircleOwnAttributes = {"Anchor", "Centre", "Ghost", "Grow()", "Origin", "Radius", "Shade"};
 
-}  // namespace
+}  // namespace vyntest
 
 #endif

@@ -12,6 +12,14 @@
 
 namespace {
 
+using vyntest::BrowserDlgFixture;
+using vyntest::Strings;
+using vyntest::VYNLQTestEntry;
+using vyntest::EditorWindow;
+using vyntest::HelpCommand;
+using vyntest::VYNLQTestDescription;
+using vyntest::kCircleAttributes;
+
 using VT = VYNLQBrowserSimpleType;
 
 class BrowserDlgTest : public BrowserDlgFixture {};
@@ -358,6 +366,26 @@ TEST_F(BrowserDlgTest, TheHelpFollowsTheSelectionThroughThePackageCatalogs) {
     ASSERT_TRUE(Show("Help", c.section, c.subSection));
     EXPECT_EQ(Help(), c.help);
   }
+}
+
+TEST_F(BrowserDlgTest, WhileNoSectionIsChosenTheHelpIsTheOneForNoEntry) {
+  // The entries' lines arrive one by one before the first is chosen; the help computed after
+  // each must not be that of the line standing at the dictionary's own index.
+  description->AddDictionary("Alpha", "alpha");
+  description->AddDictionary("Beta", "beta");
+  description->AddDictionaryEntry("alpha", VYNLQTestEntry::Feature("Only", {}, "", "Help Pkg"));
+  for (const char* name : {"First", "Second", "Third"})
+    description->AddDictionaryEntry("beta", VYNLQTestEntry::Feature(name, {}, "", "Help Pkg"));
+  WriteCatalog("rsc", "VYNPackageHelp_Pkg",
+               {{"VYNKnowledge.First.LongHelpId", "first-help"},
+                {"VYNKnowledge.Second.LongHelpId", "second-help"},
+                {"VYNKnowledge.Third.LongHelpId", "third-help"}});
+  Open();
+  help->record.set.clear();
+
+  ASSERT_TRUE(Pick("dicoList", "Beta"));
+  EXPECT_EQ(help->record.set, (Strings{"nodoc", "nodoc", "nodoc", "first-help"}));
+  EXPECT_EQ(Help(), "first-help");
 }
 
 TEST_F(BrowserDlgTest, TheHelpIsSavedAtConstructionAndGivenBackAtDestruction) {

@@ -11,6 +11,12 @@
 
 namespace {
 
+using vyntest::BrowserDlgFixture;
+using vyntest::Strings;
+using vyntest::VYNLQTestEntry;
+using vyntest::kCircleAttributes;
+using vyntest::kCircleOwnAttributes;
+
 // --- The state record -------------------------------------------------------------------------
 
 using BrowserStateTest = vyntest::LiveObjectTest;

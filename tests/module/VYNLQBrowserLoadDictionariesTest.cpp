@@ -75,9 +75,10 @@ TEST_F(LoadDictionariesTest, RepositoriesOfTheIndexBecomeDictionariesWhenInstall
   knowledge.Package("NotInstalled").Type("Nut", "Feature");  // has types: the filter is for repositories only
   knowledge.Installed({"Shapes", "Script.VYNGScript", "Both", "Repo", "Lib.VYNGScript", "Lib.VYNGScript.Extra",
                        "LibVYNGScript", "Other", "FunctionRepo"});
-  knowledge.Index(1, {"Repo", "Gone", "Lib.VYNGScript", "Lib.VYNGScript.Extra", "LibVYNGScript", "Both", "Both"});
-  knowledge.Index(3, {"Other"});
-  knowledge.Index(2, {"FunctionRepo", "GoneFunctions"});
+  knowledge.Index(VYNPymIndexKind::Types,
+                  {"Repo", "Gone", "Lib.VYNGScript", "Lib.VYNGScript.Extra", "LibVYNGScript", "Both", "Both"});
+  knowledge.Index(3, {"Other"});  // a kind of neither types nor functions
+  knowledge.Index(VYNPymIndexKind::Functions, {"FunctionRepo", "GoneFunctions"});
   knowledge.Message("VYNPackageRepo", "PackageName", "Repository");
   Open(knowledge);
   Load();
@@ -92,14 +93,20 @@ TEST_F(LoadDictionariesTest, RepositoriesOfTheIndexBecomeDictionariesWhenInstall
   EXPECT_EQ(EntryKeys("Both"), std::vector<std::string>{"Bolt"});
 }
 
-TEST_F(LoadDictionariesTest, WithoutAnInstalledListEveryRepositoryIsInstalled) {
+TEST_F(LoadDictionariesTest, WithoutAnInstalledListEveryPackageAndNoOtherNameIsInstalled) {
   VYNLQTestKnowledge knowledge;
   knowledge.Package("Shapes").Type("Shape", "Feature");
-  knowledge.Index(1, {"Anywhere", "Hidden.VYNGScript"});
+  knowledge.Package("Bare");  // a package without types or functions
+  knowledge.Index(VYNPymIndexKind::Types, {"Anywhere", "Bare", "Hidden.VYNGScript"});
+  knowledge.Index(VYNPymIndexKind::Functions, {"Nowhere", "Bare"});
   Open(knowledge);
   Load();
 
-  EXPECT_EQ(RegisteredDictionaries(), (std::vector<std::string>{"Anywhere=Anywhere", "Shapes=Shapes"}));
+  // An index name that is no package makes neither a dictionary nor a function page.
+  EXPECT_EQ(RegisteredDictionaries(),
+            (std::vector<std::string>{"Bare=Bare", "Functions=Functions", "Shapes=Shapes"}));
+  EXPECT_EQ(EntryKeys("Functions"), std::vector<std::string>{"Bare"});
+  EXPECT_TRUE(EntryKeys("Bare").empty());
 }
 
 // Functions, units and constants dictionaries, by mode and by what the knowledge base holds.
@@ -185,7 +192,7 @@ TEST_F(LoadDictionariesTest, ASecondCallChangesNothing) {
   knowledge.Package("Shapes").Type("Shape", "Feature").Function("area", "area(s: Shape): Real", {"Shape"});
   knowledge.Package("Twin").Type("Twin1", "Feature");
   knowledge.Message("VYNPackageTwin", "PackageName", "Shapes");
-  knowledge.Index(1, {"Shapes"});
+  knowledge.Index(VYNPymIndexKind::Types, {"Shapes"});
   knowledge.Magnitude("LENGTH", {"mm", "m"}).Constant("PI");
   knowledge.Message("VYNLQEWizardDescription", "Units", "Units").Message("VYNLQEWizardDescription", "Constants",
                                                                           "Constants");

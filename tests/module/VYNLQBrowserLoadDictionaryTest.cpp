@@ -39,7 +39,7 @@ TEST_F(LoadDictionaryTest, HoldsTheFeatureTypesOfThePackageAndInModeZeroItsFunct
         .Type("Gauge", "", true)
         .Type("Pressure", "Real")
         .Function("area", "area(s: Shape): Real", {"Shape"})
-        .Signature("max", "max(a: Real, b: Real): Real", 3, {"Real", "Real"})
+        .Signature("max", "max(a: Real, b: Real): Real", VYNPymSignatureKind::OtherFunction, {"Real", "Real"})
         .Signature("assert", "assert(b: Boolean)", 4, {"Boolean"});
     Open(knowledge);
     VYNILQBrowserDescription_var description = Load(c.mode);
@@ -71,7 +71,7 @@ TEST_F(LoadDictionaryTest, MethodsGoToTheFeatureTypeOfTheirObjectWhereverItLives
         .Method("Spin", "Feature.Spin()", {"Feature"})
         .Method("Update", "Update()", {})
         .Function("sum", "sum(a: Real, b: Real): Real", {"Real", "Real"});
-    knowledge.Index(1, {"Ops"});  // Ops has no types: the index makes it a dictionary
+    knowledge.Index(VYNPymIndexKind::Types, {"Ops"});  // Ops has no types: the index makes it a dictionary
     Open(knowledge);
     VYNILQBrowserDescription_var description = Load(c.mode);
     ASSERT_FALSE(RegisteredDictionary("Shapes")->isLoaded());
@@ -93,8 +93,10 @@ TEST_F(LoadDictionaryTest, MethodsGoToTheFeatureTypeOfTheirObjectWhereverItLives
 
 TEST_F(LoadDictionaryTest, AMethodWithoutArgumentsGivesNoEntry) {
   VYNLQTestKnowledge knowledge;
-  knowledge.Package("Ops").Type("Tool", "Feature").Method("Update", "Update()", {}).Signature("Reset", "Reset()", 2, {},
-                                                                                               0xC0);
+  knowledge.Package("Ops")
+      .Type("Tool", "Feature")
+      .Method("Update", "Update()", {})
+      .Signature("Reset", "Reset()", VYNPymSignatureKind::Method, {}, 0xC0);
   Open(knowledge);
   Load();
 
@@ -137,7 +139,7 @@ TEST_F(LoadDictionaryTest, PackagesWithOneDisplayNameFillTheirSharedDictionary) 
         .Message("VYNPackageAlpha", "T2.Comment", "from the catalog of Alpha")
         .Message("VYNPackageBeta", "PackageName", "Shared")
         .Message("VYNPackageBeta", "T2.Comment", "from the catalog of Beta");
-    if (c.secondIsRepository) knowledge.Index(1, {"Beta"});
+    if (c.secondIsRepository) knowledge.Index(VYNPymIndexKind::Types, {"Beta"});
     Open(knowledge);
     VYNILQBrowserDescription_var description = Load(c.mode);
 

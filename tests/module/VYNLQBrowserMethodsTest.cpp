@@ -44,7 +44,7 @@ TEST_F(MethodsTest, AMethodIsListedUnderItsNameWithTheTextToPasteAfterAnObject) 
   // method scan of Shape; both make the same entry.
   knowledge.Package("Ops");
   for (const Case& c : cases) knowledge.Method(c.name, c.text, {"Shape"}, 0x80);
-  knowledge.Index(1, {"Ops"});
+  knowledge.Index(VYNPymIndexKind::Types, {"Ops"});
   Open(knowledge);
   Load();
 
@@ -65,20 +65,22 @@ TEST_F(MethodsTest, ListedFunctionsAreKeyedAndDescribedByTheirText) {
     bool available;
     bool listed;
   };
+  using VYNPymSignatureKind::Function;
+  using VYNPymSignatureKind::OtherFunction;
   const std::vector<Case> cases = {
-      {"sqrt", "sqrt(x: Real): Real", 1, 0x40, true, true},
-      {"max", "max(a: Real, b: Real): Real", 3, 0x80, true, true},
-      {"min", "min(a: Real, b: Real): Real", 3, 0xC0, true, true},
-      {"abs", "abs(x: Real): Real", 1, 0xFF, true, true},
-      {"floor", "floor(x: Real): Integer", 1, 0x41, true, true},
-      {"random", "random(): Real", 1, 0x01, true, false},
-      {"noise", "noise(): Real", 1, 0x3F, true, false},
-      {"zero", "zero(): Real", 1, 0x00, true, false},
-      {"gone", "gone(): Real", 1, 0xC0, false, false},
+      {"sqrt", "sqrt(x: Real): Real", Function, 0x40, true, true},
+      {"max", "max(a: Real, b: Real): Real", OtherFunction, 0x80, true, true},
+      {"min", "min(a: Real, b: Real): Real", OtherFunction, 0xC0, true, true},
+      {"abs", "abs(x: Real): Real", Function, 0xFF, true, true},
+      {"floor", "floor(x: Real): Integer", Function, 0x41, true, true},
+      {"random", "random(): Real", Function, 0x01, true, false},
+      {"noise", "noise(): Real", Function, 0x3F, true, false},
+      {"zero", "zero(): Real", Function, 0x00, true, false},
+      {"gone", "gone(): Real", Function, 0xC0, false, false},
       {"assert", "assert(b: Boolean)", 4, 0xC0, true, false},
       {"nothing", "nothing()", 0, 0xC0, true, false},
-      {"", "operator+(a: Real, b: Real): Real", 1, 0x40, true, false},
-      {"identity", "", 1, 0x40, true, false},
+      {"", "operator+(a: Real, b: Real): Real", Function, 0x40, true, false},
+      {"identity", "", Function, 0x40, true, false},
   };
   VYNLQTestKnowledge knowledge;
   knowledge.Package("Math");
@@ -88,7 +90,7 @@ TEST_F(MethodsTest, ListedFunctionsAreKeyedAndDescribedByTheirText) {
     if (c.listed) listed.push_back(c.text);
   }
   std::sort(listed.begin(), listed.end());
-  knowledge.Index(1, {"Math"});
+  knowledge.Index(VYNPymIndexKind::Types, {"Math"});
   Open(knowledge);
   Load();
 
@@ -107,7 +109,7 @@ TEST_F(MethodsTest, UnlistedMethodsAreNeverAdded) {
       .Method("look", "Shape.look()", {"Shape"}, 0x40, false)
       .Method("peek", "Shape.peek()", {"Shape"}, 0x3F)
       .Signature("odd", "Shape.odd()", 5, {"Shape"});
-  knowledge.Index(1, {"Ops"});
+  knowledge.Index(VYNPymIndexKind::Types, {"Ops"});
   Open(knowledge);
   Load();
 

@@ -26,7 +26,7 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-std::string Utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }
+using vyntest::Utf8;
 
 // Solid and Hole are kinds of Shape, Sketch2D too (from another package); Vacant is an
 // installed package without types, so its dictionary is empty.
@@ -39,7 +39,8 @@ vyntest::VYNLQTestKnowledge World() {
       .Type("Hole", "Solid", true)
       .Package("Sketch")
       .Type("Sketch2D", "Shape", true)
-      .Index(1, {"Mech", "Sketch", "Vacant"})
+      .Package("Vacant")
+      .Index(VYNPymIndexKind::Types, {"Mech", "Sketch", "Vacant"})
       .Magnitude("LENGTH", {"mm"})
       .Constant("PI");
   knowledge.Message("VYNPackageMech", "PackageName", "Mechanical")
@@ -100,15 +101,7 @@ class TypeCmdTest : public vyntest::VYNLQKnowledgeTest {
   static VYNDlgSelectorList* List(const char* name) {
     return dynamic_cast<VYNDlgSelectorList*>(Dialog()->FindChild(name));
   }
-  static Strings Lines(const VYNDlgSelectorList* list) {
-    Strings lines;
-    for (int row = 0; row < list->GetLineCount(); ++row) {
-      VYNUnicodeString line;
-      list->GetLine(line, row);
-      lines.push_back(Utf8(line));
-    }
-    return lines;
-  }
+  static Strings Lines(const VYNDlgSelectorList* list) { return vyntest::Lines(list); }
   static std::string EditorText() {
     return Utf8(dynamic_cast<VYNDlgEditor*>(Dialog()->FindChild("typeSelected"))->GetText());
   }
@@ -409,7 +402,7 @@ TEST_F(TypedAgentTest, AsTheAgentOfAStateCommandItIsValuedOnlyByTheObjectsItTake
   auto* command = new PickCommand;
   command->Start();
   EXPECT_STREQ(command->agent->IsA(), "VYNObjTypedSelectAgent");
-  EXPECT_TRUE(command->agent->IsAKindOf("VYNPathElementAgent"));
+  EXPECT_TRUE(command->agent->IsAKindOf(VYNPathElementAgent::ClassName()));
 
   auto select = [this](const char* typeName) {
     VYNBaseUnknown_var object = Instance(typeName);

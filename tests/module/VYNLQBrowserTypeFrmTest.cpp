@@ -29,7 +29,7 @@ using vyntest::VYNLQTestDescription_var;
 using vyntest::VYNLQTestEntry;
 using Strings = std::vector<std::string>;
 
-std::string Utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }
+using vyntest::Utf8;
 
 // The world (displayed name, internal name in parentheses):
 //   Parts (parts):   Cube (base: Shapes' Point), Sphere, volume(Cube) (a function)
@@ -52,7 +52,7 @@ class TypeFrmTest : public vyntest::VYNLQBrowserTest {
     description = VYNLQTestDescription::Create();
     AddWorld();
     window = new VYNDlgDialog(nullptr, "host");
-    window->AddAnalyseNotificationCB(nullptr, "TypeSelectedNotification",
+    window->AddAnalyseNotificationCB(nullptr, TypeSelectedNotification::ClassName(),
                                      [this](VYNCommand* sender, VYNNotification* notification, void*) {
                                        notifications.push_back(sender == frame ? notification->IsA() : "elsewhere");
                                        editorWhenNotified.push_back(EditorText());
@@ -111,15 +111,7 @@ class TypeFrmTest : public vyntest::VYNLQBrowserTest {
   VYNDlgSelectorList* List(const char* name) const { return Control<VYNDlgSelectorList>(name); }
   VYNDlgPushButton* Button(const char* name) const { return Control<VYNDlgPushButton>(name); }
 
-  static Strings Lines(const VYNDlgSelectorList* list) {
-    Strings lines;
-    for (int row = 0; row < list->GetLineCount(); ++row) {
-      VYNUnicodeString line;
-      list->GetLine(line, row);
-      lines.push_back(Utf8(line));
-    }
-    return lines;
-  }
+  static Strings Lines(const VYNDlgSelectorList* list) { return vyntest::Lines(list); }
   static std::string Selected(const VYNDlgSelectorList* list) {
     VYNUnicodeString text = "(none)";
     list->GetSelect(&text, 1);
@@ -144,7 +136,7 @@ class TypeFrmTest : public vyntest::VYNLQBrowserTest {
   Strings SensitiveButtons() const {
     Strings sensitive;
     for (const char* name : {"back", "forward", "browseType", "browseSuperType"})
-      if (Button(name)->GetSensitivity() == 8) sensitive.push_back(name);
+      if (Button(name)->GetSensitivity() == VYNDlgEnable) sensitive.push_back(name);
     return sensitive;
   }
   Strings History() const {

@@ -293,9 +293,9 @@ TEST_F(BrowserTypeTest, ClassNamesMetaObjectsAndCreateItselfOfEveryClass) {
     EXPECT_EQ(c.createItself(), nullptr);
   }
   // The composite type names the browser type as its parent; the factory is no browser type.
-  EXPECT_TRUE(VYNLQBrowserCompositeType::MetaObject()->IsAKindOf("VYNLQBrowserType"));
-  EXPECT_FALSE(VYNLQBrowserType::MetaObject()->IsAKindOf("VYNLQBrowserCompositeType"));
-  EXPECT_FALSE(VYNLQBrowserTypeFactory::MetaObject()->IsAKindOf("VYNLQBrowserType"));
+  EXPECT_TRUE(VYNLQBrowserCompositeType::MetaObject()->IsAKindOf(VYNLQBrowserType::ClassName()));
+  EXPECT_FALSE(VYNLQBrowserType::MetaObject()->IsAKindOf(VYNLQBrowserCompositeType::ClassName()));
+  EXPECT_FALSE(VYNLQBrowserTypeFactory::MetaObject()->IsAKindOf(VYNLQBrowserType::ClassName()));
 }
 
 }  // namespace

@@ -165,7 +165,7 @@ TEST_F(EditorTest, TheAvailabilityNotificationIsOneObjectOfItsOwnClassKindSentAg
   VYNLqeUndoRedoAvailabilityChanged* notification = _editor->GetUndoRedoAvailNotification();
   ASSERT_NE(notification, nullptr);
   EXPECT_STREQ(notification->IsA(), "VYNLqeUndoRedoAvailabilityChanged");
-  EXPECT_EQ(notification->IsAKindOf("VYNNotification"), 1);
+  EXPECT_EQ(notification->IsAKindOf(VYNNotification::ClassName()), 1);
   const VYNMetaObject* meta = fct_RetrieveMetaObject("VYNLqeUndoRedoAvailabilityChanged");
   ASSERT_EQ(meta, notification->GetMetaObject());
   EXPECT_EQ(meta->Base(), VYNNotification::MetaObject());
@@ -346,7 +346,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WordEndCase{"Slash", "/", false}, WordEndCase{"Bracket", "[", false},
                       WordEndCase{"Apostrophe", "'", false}, WordEndCase{"Backquote", "`", false},
                       WordEndCase{"AccentedLetter", "\xC3\xA9", false}, WordEndCase{"CjkCharacter", "\xE6\x97\xA5", false}),
-    [](const ::testing::TestParamInfo<WordEndCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<WordEndCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(EditorTest, TheVerifyHookRecordsAtTheStartOfTheTextAndNowhereBeforeIt) {
   EXPECT_EQ(EditorVerifyCallback("x", nullptr), 0);
@@ -682,7 +682,7 @@ TEST(EditorEventKindTest, EachEventIsTheNameHeldByANotificationClassRegisteredFo
     EXPECT_EQ(meta->Base(), VYNNotification::MetaObject());
     EXPECT_STREQ(meta->ParentName(), "VYNNull");
     EXPECT_STREQ(meta->Framework(), "Morvane");
-    EXPECT_TRUE(meta->IsAKindOf("VYNNotification"));
+    EXPECT_TRUE(meta->IsAKindOf(VYNNotification::ClassName()));
   }
 }
 

@@ -118,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
         TokenCase{"PlainEmojiAndCjk", "\xF0\x9F\x98\x80.\xE5\x80\xA4", 3, 3, kPlain, "\xE5\x80\xA4"},
         TokenCase{"PathCjkBackquotedName", "a = `\xE5\x90\x8D\xE5\x89\x8D x`", 6, 6, kMemberPath,
                   "`\xE5\x90\x8D\xE5\x89\x8D x`"}),
-    [](const ::testing::TestParamInfo<TokenCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<TokenCase>& tested) { return std::string(tested.param.name); });
 
 // Each separator class, around the character c in "ab" c "cd": from the first word and from the second.
 struct SeparatorCase {
@@ -169,7 +169,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Non-ASCII characters whose code ends like an ASCII separator must not pass for one.
         SeparatorCase{"FullwidthPlus", "\xEF\xBC\x8B", false, false},
         SeparatorCase{"LetterWithCodeLikeABlank", "\xC4\xA0", false, false}),
-    [](const ::testing::TestParamInfo<SeparatorCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<SeparatorCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(TokenTest, TheTokenIsReadFromTheInternalTextWithTheSelectionClampedToIt) {
   _editor->SetText("alpha beta", 0);
@@ -248,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"NonAscii", "\xC3\xA9\r\n\xE6\x97\xA5\xE6\x9C\xAC", 4, "\xE6\x97\xA5\xE6\x9C\xAC", 1},
                       LineCase{"NegativePositionIsLeftAlone", "ab", -1, "", -1},
                       LineCase{"PositionPastTheEndIsLeftAlone", "ab", 3, "", 3}),
-    [](const ::testing::TestParamInfo<LineCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<LineCase>& tested) { return std::string(tested.param.name); });
 
 TEST_F(TokenTest, TheLineOfAPositionIsFoundInATextOfManyLines) {
   std::string text;
@@ -294,6 +294,6 @@ INSTANTIATE_TEST_SUITE_P(
                       QuoteCase{"NegativePosition", "`ab`", -1, ""},
                       QuoteCase{"PositionPastTheEnd", "`ab`", 5, ""},
                       QuoteCase{"TwoBackquotesSideBySide", "``", 1, ""}),
-    [](const ::testing::TestParamInfo<QuoteCase>& info) { return std::string(info.param.name); });
+    [](const ::testing::TestParamInfo<QuoteCase>& tested) { return std::string(tested.param.name); });
 
 }  // namespace

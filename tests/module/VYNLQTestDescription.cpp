@@ -173,7 +173,7 @@ VYNLQBrowserDictionnary_var VYNLQTestDescription::findDictionary(const std::stri
   VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(dictionaries);
   if (dictionaries == nullptr) return {};
   VYNLQBrowserCompositeType* found = dictionaries->Locate(displayedName.c_str());
-  if (found == nullptr || !found->IsAKindOf("VYNLQBrowserDictionnary")) return {};
+  if (found == nullptr || !found->IsAKindOf(VYNLQBrowserDictionnary::ClassName())) return {};
   return VYNLQBrowserDictionnary_var(found);
 }
 
@@ -184,33 +184,8 @@ VYNLQBrowserFeatureType_var VYNLQTestDescription::resolve(const VYNLQTestTarget&
   if (!dictionary) return {};
   VYNLQBrowserCompositeType_var type;
   dictionary->getTypeForKey(type, target.type.c_str());
-  if (!type || !type->IsAKindOf("VYNLQBrowserFeatureType")) return {};
+  if (!type || !type->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) return {};
   return VYNLQBrowserFeatureType_var(type.Get());
-}
-
-std::string TypeName(const VYNLQBrowserType* type) {
-  if (type == nullptr) return "";
-  VYNUnicodeString name;
-  type->GetTypeName(name);
-  return name.ConvertToChar();
-}
-
-void ReleaseTable(VYNHashDicVYNLQBrowserCompositeType*& table) {
-  if (table == nullptr) return;
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr; value = table->Next(&key, &key))
-    value->Release();
-  delete table;
-  table = nullptr;
-}
-
-std::vector<std::string> TableContent(const VYNHashDicVYNLQBrowserCompositeType* table) {
-  std::vector<std::string> content;
-  if (table == nullptr) return content;
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr; value = table->Next(&key, &key))
-    content.push_back(key.ConvertToChar() + "=" + TypeName(value));
-  return content;
 }
 
 void VYNLQBrowserTest::SetUp() {

@@ -26,7 +26,7 @@
 #include "VYNLQBrowserFeatureTypeReference.h"
 #include "VYNLQBrowserSimpleType.h"
 #include "VYNLQBrowserTypeFactory.h"
-#include "VYNTestSupport.h"
+#include "VYNLQTestSupport.h"
 
 namespace vyntest {
 
@@ -149,15 +149,6 @@ class VYNLQTestDescription : public VYNILQBrowserDescription {
 };
 
 using VYNLQTestDescription_var = VYNClassVar<VYNLQTestDescription>;
-
-/// The displayed name of a browser type, as UTF-8.
-std::string TypeName(const VYNLQBrowserType* type);
-
-/// Gives back what `getAttributes` handed out: one reference per value, then the table.
-void ReleaseTable(VYNHashDicVYNLQBrowserCompositeType*& table);
-
-/// The keys of a table in walk order, each with the type name of its value ("key=name").
-std::vector<std::string> TableContent(const VYNHashDicVYNLQBrowserCompositeType* table);
 
 /// Factory shortcuts; each handle holds the reference that the factory handed out.
 VYNLQBrowserDictionnary_var MakeDictionary(const VYNILQBrowserDescription_var& description, const std::string& name,

@@ -41,6 +41,7 @@
 #include "VYNLQBrowserFeatureTypeReference.h"
 #include "VYNLQBrowserSimpleType.h"
 #include "VYNLQBrowserTypeFactory.h"
+#include "VYNLQTestSupport.h"
 #include "VYNTestSupport.h"
 
 namespace vyntest {
@@ -88,18 +89,18 @@ class VYNLQTestKnowledge {
                                               {"available", available}});
     return *this;
   }
-  /// A function (kind 1), listed by default.
+  /// A function, listed by default.
   VYNLQTestKnowledge& Function(const std::string& name, const std::string& text,
                                const std::vector<std::string>& arguments = {}, int flags = 0x40,
                                bool available = true) {
-    return Signature(name, text, 1, arguments, flags, available);
+    return Signature(name, text, VYNPymSignatureKind::Function, arguments, flags, available);
   }
-  /// A method (kind 2); its object is the first argument.
+  /// A method; its object is the first argument.
   VYNLQTestKnowledge& Method(const std::string& name, const std::string& text,
                              const std::vector<std::string>& arguments, int flags = 0x40, bool available = true) {
-    return Signature(name, text, 2, arguments, flags, available);
+    return Signature(name, text, VYNPymSignatureKind::Method, arguments, flags, available);
   }
-  /// The installed names; without a call every name is installed.
+  /// The installed names; without a call every package (and no other name) is installed.
   VYNLQTestKnowledge& Installed(const std::vector<std::string>& names) {
     _document["installed"] = names;
     return *this;
@@ -244,125 +245,6 @@ class VYNLQKnowledgeTest : public LiveObjectTest {
 
   std::unique_ptr<VYNLQTestKnowledgeBase> _base;
 };
-
-// --- Reading the model ----------------------------------------------------------------------
-
-inline std::string Utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }
-
-/// Every registered dictionary as "display name=internal name", sorted.
-inline std::vector<std::string> RegisteredDictionaries() {
-  std::vector<std::string> names;
-  const VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
-  VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(table);
-  if (table == nullptr) return names;
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr;
-       value = table->Next(&key, &key)) {
-    VYNUnicodeString internalName;
-    if (VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(value)) dictionary->getInternalName(internalName);
-    names.push_back(Utf8(key) + "=" + Utf8(internalName));
-  }
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
-/// The dictionary registered under that display name, or null; registers nothing.
-inline VYNLQBrowserDictionnary_var RegisteredDictionary(const std::string& displayName) {
-  const VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
-  VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(table);
-  if (table == nullptr) return {};
-  return VYNLQBrowserDictionnary_var(table->Locate(VYNUnicodeString(displayName)));
-}
-
-/// The keys of a dictionary's entries, sorted (reading them loads it); empty for null.
-inline std::vector<std::string> EntryKeys(const VYNLQBrowserDictionnary_var& dictionary) {
-  std::vector<std::string> keys;
-  VYNLQBrowserDictionnary* object = dictionary;
-  if (object == nullptr) return keys;
-  const VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
-  object->getTypes(table);
-  if (table == nullptr) return keys;
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr;
-       value = table->Next(&key, &key))
-    keys.push_back(Utf8(key));
-  std::sort(keys.begin(), keys.end());
-  return keys;
-}
-
-inline std::vector<std::string> EntryKeys(const std::string& displayName) {
-  return EntryKeys(RegisteredDictionary(displayName));
-}
-
-/// The entry under the key (reading it loads the dictionary); null when none.
-inline VYNLQBrowserCompositeType_var Entry(const VYNLQBrowserDictionnary_var& dictionary, const std::string& key) {
-  VYNLQBrowserCompositeType_var entry;
-  if (VYNLQBrowserDictionnary* object = dictionary) object->getTypeForKey(entry, VYNUnicodeString(key));
-  return entry;
-}
-
-inline VYNLQBrowserCompositeType_var Entry(const std::string& displayName, const std::string& key) {
-  return Entry(RegisteredDictionary(displayName), key);
-}
-
-/// The own attributes of a feature type by key (reading them loads it), or those of the feature
-/// type that a reference designates; empty for anything else.
-inline std::map<std::string, VYNLQBrowserCompositeType_var> Attributes(const VYNLQBrowserCompositeType_var& type) {
-  std::map<std::string, VYNLQBrowserCompositeType_var> attributes;
-  VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
-  if (VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(type)) featureType->getAttributes(table, 0);
-  if (VYNLQBrowserFeatureTypeReference* reference = VYNLQBrowserFeatureTypeReference_var(type))
-    reference->getAttributes(table, 0);
-  if (table == nullptr) return attributes;
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr;
-       value = table->Next(&key, &key)) {
-    attributes.emplace(Utf8(key), VYNLQBrowserCompositeType_var(value));
-    value->Release();  // the table's reference for the caller; the map holds its own
-  }
-  delete table;
-  return attributes;
-}
-
-inline std::vector<std::string> AttributeKeys(const VYNLQBrowserCompositeType_var& type) {
-  std::vector<std::string> keys;
-  for (const auto& [key, value] : Attributes(type)) keys.push_back(key);
-  return keys;
-}
-
-inline VYNLQBrowserCompositeType_var AttributeOf(const VYNLQBrowserCompositeType_var& type, const std::string& key) {
-  auto attributes = Attributes(type);
-  auto found = attributes.find(key);
-  return found == attributes.end() ? VYNLQBrowserCompositeType_var() : found->second;
-}
-
-/// The base type of a feature type, or of the one that a reference designates; null for anything else.
-inline VYNLQBrowserFeatureType_var BaseOf(const VYNLQBrowserCompositeType_var& type) {
-  VYNLQBrowserFeatureType_var base;
-  if (VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(type)) featureType->getBaseType(base);
-  if (VYNLQBrowserFeatureTypeReference* reference = VYNLQBrowserFeatureTypeReference_var(type))
-    reference->getBaseType(base);
-  return base;
-}
-
-/// The type name of a browser type; "" for null.
-inline std::string NameOf(const VYNLQBrowserCompositeType_var& type) {
-  VYNUnicodeString name;
-  if (!!type) type->GetTypeName(name);
-  return Utf8(name);
-}
-
-/// "class | type name | pastable text | description | reference name | writeable"; "null" for null.
-inline std::string Describe(const VYNLQBrowserCompositeType_var& type) {
-  if (!type) return "null";
-  VYNUnicodeString typeName, pastable, description, refName;
-  type->GetTypeName(typeName);
-  type->getPastableText(pastable);
-  type->getDescription(description);
-  type->GetRefName(refName);
-  return std::string(type->IsA()) + " | " + Utf8(typeName) + " | " + Utf8(pastable) + " | " + Utf8(description) +
-         " | " + Utf8(refName) + " | " + std::to_string(type->IsWriteable());
-}
 
 }  // namespace vyntest
 

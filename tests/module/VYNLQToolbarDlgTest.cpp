@@ -51,23 +51,10 @@ std::vector<VYNDlgWindow*> WindowsOf(const char* className) {
   return found;
 }
 
-Lines LinesOf(VYNDlgSelectorList* list) {
-  Lines lines;
-  for (int row = 0; list != nullptr && row < list->GetLineCount(); ++row) {
-    VYNUnicodeString line;
-    list->GetLine(line, row);
-    lines.push_back(Utf8(line));
-  }
-  return lines;
-}
-
 const Lines kDictionaries{"Aero", "Constants", "Functions", "Units"};
 
 std::string Selected(VYNDialog* window, const char* listName) {
-  auto* list = dynamic_cast<VYNDlgSelectorList*>(window->FindChild(listName));
-  VYNUnicodeString text;
-  if (list == nullptr || list->GetSelect(&text, 1) == 0) return "";
-  return Utf8(text);
+  return vyntest::SelectedLine(dynamic_cast<VYNDlgSelectorList*>(window->FindChild(listName)));
 }
 
 class ToolbarTest : public vyntest::VYNLQKnowledgeTest {
@@ -122,7 +109,7 @@ const std::pair<int, int> kDisabled{VYNDlgDisable, VYNDlgDisable};
 
 TEST_F(ToolbarTest, TheFrameHoldsTwoButtonsSideBySideInOneRow) {
   EXPECT_STREQ(toolbar->IsA(), "VYNLQToolbarDlg");
-  EXPECT_TRUE(toolbar->IsAKindOf("VYNDlgFrame"));
+  EXPECT_TRUE(toolbar->IsAKindOf(VYNDlgFrame::ClassName()));
   EXPECT_STREQ(toolbar->GetMetaObject()->ParentName(), "VYNNull");
   EXPECT_STREQ(toolbar->GetMetaObject()->Framework(), "Morvane");
   EXPECT_EQ(VYNLQToolbarDlg::CreateItself(), nullptr);
@@ -168,7 +155,7 @@ TEST_F(ToolbarTest, TheToolbarHoldsOneReferenceOnItsDescriptionUntilItGoes) {
   EXPECT_TRUE(VYNUser::Press(dynamic_cast<VYNDlgPushButton*>(bare->FindChild("browser"))));
   browser = bare->GetBrowser();
   ASSERT_NE(browser, nullptr) << "a toolbar without a description still opens a browser";
-  EXPECT_TRUE(LinesOf(List(browser, "dicoList")).empty());
+  EXPECT_TRUE(vyntest::Lines(List(browser, "dicoList")).empty());
   delete bare;
 }
 
@@ -219,7 +206,7 @@ TEST_F(ToolbarTest, OneBrowserAtATimeAndANewOneOnANewFactoryAfterItCloses) {
     EXPECT_EQ(first->GetFather(), toolbar);
     EXPECT_EQ(first->GetParent(), host) << "made under the editor's window";
     EXPECT_EQ(first->GetVisibility(), VYNDlgShow);
-    EXPECT_EQ(LinesOf(List(first, "dicoList")), kDictionaries);
+    EXPECT_EQ(vyntest::Lines(List(first, "dicoList")), kDictionaries);
 
     if (closeBy == CloseBy::WindowClose) {
       ASSERT_TRUE(VYNUser::Close(first));
@@ -235,7 +222,7 @@ TEST_F(ToolbarTest, OneBrowserAtATimeAndANewOneOnANewFactoryAfterItCloses) {
     VYNLQBrowserDlg* second = PressBrowser();
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(WindowsOf("VYNLQBrowserDlg").size(), 1u);
-    EXPECT_EQ(LinesOf(List(second, "dicoList")), kDictionaries) << "registered afresh in a new factory";
+    EXPECT_EQ(vyntest::Lines(List(second, "dicoList")), kDictionaries) << "registered afresh in a new factory";
     EXPECT_EQ(second->GetInsertionEditor(), editor);
     ASSERT_TRUE(VYNUser::Close(second));
   }
@@ -302,7 +289,7 @@ TEST_F(ToolbarTest, OneWizardAtATimeAndANewOneAfterItCloses) {
     EXPECT_EQ(first->GetFather(), toolbar);
     EXPECT_EQ(first->GetParent(), host) << "made under the toolbar's window";
     EXPECT_EQ(first->GetVisibility(), VYNDlgShow);
-    EXPECT_EQ(LinesOf(List(first, "typeList")), (Lines{"Circle", "Shape"})) << "built";
+    EXPECT_EQ(vyntest::Lines(List(first, "typeList")), (Lines{"Circle", "Shape"})) << "built";
     ASSERT_TRUE(VYNUser::PickText(List(first, "typeList"), "Circle"));
 
     EXPECT_EQ(PressWizard(), first);
@@ -404,8 +391,7 @@ TEST_F(ToolbarTest, AChoiceWithoutASelectionPastesNothing) {
 }
 
 TEST_F(ToolbarTest, ReportsFromTheEmbeddingDialogReachOnlyAnOpenWizard) {
-  VYNIType_var circle;
-  VYNGlobalFunctions::GetTypeDictionary()->FindType("Circle", circle);
+  VYNIType_var circle = vyntest::KnowledgeType("Circle");
   EXPECT_EQ(toolbar->OnFeatureSelected(VYNBaseUnknown_var(circle.Get())), 0);
   toolbar->OnTokenUnderCursorChange("Circle");
 

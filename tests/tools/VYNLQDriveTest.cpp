@@ -8,12 +8,8 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "VYNTestSupport.h"
@@ -22,32 +18,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct DriveRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-DriveRun drive(const fs::path& knowledgeBase, const fs::path& script) {
-  vyntest::TempDir scratch;
-  const fs::path out = scratch.Path() / "out";
-  const fs::path err = scratch.Path() / "err";
-  const std::string command = "'" + (vyntest::BinaryDir() / "bin" / "vynlq-drive").string() + "' '" +
-                              knowledgeBase.string() + "' '" + script.string() + "' >'" + out.string() + "' 2>'" +
-                              err.string() + "'";
-  DriveRun run;
-  const int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(out);
-  run.err = readFile(err);
-  return run;
+vyntest::ProgramRun drive(const fs::path& knowledgeBase, const fs::path& script) {
+  return vyntest::RunProgram("vynlq-drive", {knowledgeBase.string(), script.string()});
 }
 
 std::vector<fs::path> scripts() {
@@ -64,22 +36,17 @@ TEST_P(DriveScripts, ReplayGivesTheExpectedOutput) {
   const fs::path script = GetParam();
   const fs::path expectedOut = fs::path(script).replace_extension(".out");
   const fs::path expectedErr = fs::path(script).replace_extension(".err");
-  const DriveRun run = drive(vyntest::SourceDir() / "kb", script);
-  if (std::getenv("VYN_UPDATE_GOLDEN") != nullptr) {
-    std::ofstream(expectedOut, std::ios::binary) << run.out;
-    if (!run.err.empty()) std::ofstream(expectedErr, std::ios::binary) << run.err;
-    if (run.err.empty() && fs::exists(expectedErr)) fs::remove(expectedErr);
-    GTEST_SKIP() << "rewrote " << expectedOut;
-  }
-  EXPECT_EQ(run.out, readFile(expectedOut));
-  const std::string wantedErr = fs::exists(expectedErr) ? readFile(expectedErr) : "";
-  EXPECT_EQ(run.err, wantedErr);
-  EXPECT_EQ(run.status, wantedErr.empty() ? 0 : 1);
+  const vyntest::ProgramRun run = drive(vyntest::SourceDir() / "kb", script);
+  vyntest::ExpectGolden(run.out, expectedOut);
+  vyntest::ExpectGolden(run.err, expectedErr, true);
+  if (vyntest::UpdatingGolden()) GTEST_SKIP() << "rewrote " << expectedOut;
+  // A session with failing lines ends with exit status 1.
+  EXPECT_EQ(run.exitCode, vyntest::ReadFile(expectedErr).empty() ? 0 : 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, DriveScripts, ::testing::ValuesIn(scripts()),
-                         [](const ::testing::TestParamInfo<fs::path>& info) {
-                           std::string name = info.param.stem().string();
+                         [](const ::testing::TestParamInfo<fs::path>& tested) {
+                           std::string name = tested.param.stem().string();
                            for (char& c : name)
                              if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
                            return name;

@@ -8,13 +8,8 @@
 //
 // and read the difference before committing it.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,36 +19,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct ToolRun {
-  int exitCode = -1;
-  std::string out;
-  std::string err;
-};
-
-std::string Quoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ToolRun = vyntest::ProgramRun;
+using vyntest::ReadFile;
 
 // Runs the tool with `arguments`; `debug` is the value of PYM_TYPE_DEBUG, null to unset it.
 ToolRun RunTool(const std::vector<std::string>& arguments, const char* debug = nullptr) {
-  const vyntest::TempDir output;
-  std::string command = debug == nullptr ? "env -u PYM_TYPE_DEBUG" : "env PYM_TYPE_DEBUG=" + Quoted(debug);
-  command += " " + Quoted((vyntest::BinaryDir() / "bin" / "vynlq-kb").string());
-  for (const std::string& argument : arguments) command += " " + Quoted(argument);
-  command += " >" + Quoted((output.Path() / "out").string()) + " 2>" + Quoted((output.Path() / "err").string());
-  ToolRun run;
-  const int status = std::system(command.c_str());
-  if (status != -1 && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
-  run.out = ReadFile(output.Path() / "out");
-  run.err = ReadFile(output.Path() / "err");
-  return run;
+  return vyntest::RunProgram("vynlq-kb", arguments, {{"PYM_TYPE_DEBUG", debug}});
 }
 
 std::string SampleKnowledgeBase() { return (vyntest::SourceDir() / "kb").string(); }
@@ -61,8 +32,23 @@ std::string SampleKnowledgeBase() { return (vyntest::SourceDir() / "kb").string(
 TEST(KbToolTest, CheckCountsTheSampleKnowledgeBase) {
   const ToolRun run = RunTool({"check", SampleKnowledgeBase()});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "ok: 11 packages, 74 types, 55 signatures\n");
-  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.out,
+            "ok: 11 packages, 74 types, 55 signatures (31 functions, 23 methods), 7 magnitudes, 19 units, 5 constants\n");
+  // The sample reaches every branch of the loaders, the odd ones too.
+  EXPECT_EQ(run.err,
+            "knowledge.json: packages[4].name: warning: package \"Measures\" has no display name "
+            "(msg/VYNPackageMeasures.json gives no \"PackageName\"): it is shown as \"Measures\"\n"
+            "knowledge.json: packages[4].signatures[5].arguments: warning: method \"Update\" has no argument naming "
+            "its object (the first): it is listed nowhere\n"
+            "knowledge.json: packages[9].signatures[17].kind: warning: unknown signature kind 4: only 1 and 3 "
+            "(functions) and 2 (methods) are listed\n"
+            "knowledge.json: packages[10].name: warning: package \"Text Functions\" has no display name (neither "
+            "msg/Text Functions.json nor msg/VYNPackageText Functions.json is found): it is shown as \"Text Functions\"\n"
+            "knowledge.json: index[0].repositories[3]: warning: \"Standards\" names no package\n"
+            "knowledge.json: index[0].repositories[4]: warning: \"Composites\" names no package\n"
+            "knowledge.json: index[2].repositories[4]: warning: \"Standards\" names no package\n"
+            "knowledge.json: index[2].repositories[5]: warning: \"Composites\" names no package\n"
+            "knowledge.json: installed[11]: warning: \"Standards\" names no package\n");
 }
 
 TEST(KbToolTest, CheckCountsDeclaredThingsOnly) {
@@ -73,7 +59,7 @@ TEST(KbToolTest, CheckCountsDeclaredThingsOnly) {
       {"name": "Q", "types": []}]})j");
   const ToolRun run = RunTool({"check", folder.Path().string()});
   EXPECT_EQ(run.exitCode, 0);
-  EXPECT_EQ(run.out, "ok: 2 packages, 2 types, 1 signatures\n");
+  EXPECT_EQ(run.out, "ok: 2 packages, 2 types, 1 signatures (0 functions, 0 methods), 0 magnitudes, 0 units, 0 constants\n");
 }
 
 // Every malformed folder gets one line per problem, naming the file, the place and the fault,
@@ -181,8 +167,8 @@ TEST(KbToolTest, AFolderThatIsMissingOrAFileIsReported) {
     fs::path path;
     std::string line;
   };
-  for (const Case& c : {Case{folder.Path() / "missing", ".: (root): no such folder\n"},
-                        Case{folder.Path() / "file", ".: (root): not a folder\n"}}) {
+  for (const Case& c : {Case{folder.Path() / "missing", (folder.Path() / "missing").string() + ": no such folder\n"},
+                        Case{folder.Path() / "file", (folder.Path() / "file").string() + ": not a folder\n"}}) {
     const ToolRun run = RunTool({"check", c.path.string()});
     EXPECT_EQ(run.exitCode, 1) << c.path;
     EXPECT_EQ(run.err, c.line) << c.path;
@@ -203,21 +189,14 @@ TEST(KbToolTest, BadCommandLinesAreRefused) {
 
 // The golden dumps of the bundled knowledge base; VYN_UPDATE_GOLDEN=1 rewrites them.
 TEST(KbToolTest, DumpOfTheSampleKnowledgeBaseMatchesItsGoldenFile) {
-  const bool update = std::getenv("VYN_UPDATE_GOLDEN") != nullptr && std::string(std::getenv("VYN_UPDATE_GOLDEN")) == "1";
   for (const char* mode : {"0", "1"}) {
     SCOPED_TRACE(std::string("mode ") + mode);
     const fs::path golden = vyntest::SourceDir() / "tests" / "data" / "golden" / ("kb-dump-mode" + std::string(mode) + ".txt");
     const ToolRun run = RunTool({"dump", SampleKnowledgeBase(), "--mode", mode});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    if (update) {
-      std::ofstream(golden, std::ios::binary) << run.out;
-      continue;
-    }
-    const std::string expected = ReadFile(golden);
-    ASSERT_FALSE(expected.empty()) << "no golden file " << golden;
-    EXPECT_TRUE(run.out == expected) << "the dump differs from " << golden
-                                     << "; rewrite it with VYN_UPDATE_GOLDEN=1 after checking the change";
+    vyntest::ExpectGolden(run.out, golden);
+    if (vyntest::UpdatingGolden()) continue;
     // The output depends on the knowledge base and the mode only.
     EXPECT_TRUE(RunTool({"dump", SampleKnowledgeBase(), "--mode", mode}).out == run.out);
   }

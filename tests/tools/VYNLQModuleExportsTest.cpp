@@ -62,7 +62,8 @@ TEST(ModuleExports, OnlyTheExportedInterfaceIsVisible) {
   }
 
   const std::vector<std::string> inner = {"VYNLQBrowserDescriptionImpl", "RepositoryVisitor", "VYNLQBrowserSelectorLines",
-                                          "VYNLQBrowserFactoryUsers", "FeatureTypeLoadContext"};
+                                          "VYNLQBrowserFactoryUsers", "FeatureTypeLoadContext",
+                                          "VYNLQBrowserNavigator", "VYNLQBrowserHistory"};
   // The adapter creator names the implementation class, but only as part of its own name.
   for (const std::string& symbol : symbols) {
     if (symbol.rfind("CreateTIEVYNILQBrowserDescriptionVYNLQBrowserDescriptionImpl(", 0) == 0) continue;

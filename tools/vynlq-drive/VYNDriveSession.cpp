@@ -1,5 +1,7 @@
 #include "VYNDriveSession.h"
 
+#include "VYNDriveUser.h"
+
 #include <charconv>
 #include <functional>
 #include <map>
@@ -13,18 +15,21 @@
 #include "VYNDialog.h"
 #include "VYNDialogToolkit.h"
 #include "VYNDesignSelection.h"
+#include "VYNDriveScript.h"
 #include "VYNFormulaDialog.h"
 #include "VYNIInstance.h"
 #include "VYNLQBrowserTypeCmd.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNPathElement.h"
 #include "VYNStateCommand.h"
+#include "VYNTextEscape.h"
 
 namespace {
 
-// What a failing line says; caught per line.
+// What a failing line says; caught per line. The words it quotes are escaped here, so that
+// the message is one line of text whatever the script holds (a NUL included).
 struct LineError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit LineError(const std::string& what) : std::runtime_error(VYNEscapeText(what)) {}
 };
 
 std::string unescape(const std::string& text) {
@@ -56,21 +61,7 @@ std::string unescape(const std::string& text) {
   return out;
 }
 
-std::string escape(const VYNUnicodeString& text) {
-  std::string out;
-  for (char c : text.ConvertToChar()) {
-    if (c == '\t') {
-      out += "\\t";
-    } else if (c == '\n') {
-      out += "\\n";
-    } else if (c == '\\') {
-      out += "\\\\";
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+std::string escape(const VYNUnicodeString& text) { return VYNEscapeText(text.ConvertToChar()); }
 
 // The words of a line and, for each, where the rest of the line starts after it.
 struct Words {
@@ -115,8 +106,12 @@ struct VYNDriveSession::Impl {
   VYNUnicodeString typeResult;
   int objectsSelected = 0;
 
-  Impl(std::ostream& o, std::ostream& e) : out(o), err(e) {
+  VYNDriveUser ownUser;
+  VYNDriveUser& user;
+
+  Impl(std::ostream& o, std::ostream& e, VYNDriveUser* given) : out(o), err(e), user(given != nullptr ? *given : ownUser) {
     formula = new VYNFormulaDialog(VYNApplicationFrame::GetFrame()->GetMainWindow());
+    user.Attach(formula);
   }
 
   ~Impl() {
@@ -152,6 +147,11 @@ struct VYNDriveSession::Impl {
     return named;
   }
 
+  // Controls are found by C string: a name with a NUL would be cut into another one.
+  static VYNDialog* findChild(VYNDlgWindow* window, const std::string& name) {
+    return name.find('\0') == std::string::npos ? window->FindChild(name.c_str()) : nullptr;
+  }
+
   VYNDlgWindow* findWindow(const std::string& name) const {
     for (const auto& [windowName, window] : windows())
       if (windowName == name) return window;
@@ -165,7 +165,7 @@ struct VYNDriveSession::Impl {
   }
 
   VYNDialog* control(const std::string& windowName, const std::string& controlName) const {
-    VYNDialog* found = window(windowName)->FindChild(controlName.c_str());
+    VYNDialog* found = findChild(window(windowName), controlName);
     if (found == nullptr) throw LineError("window \"" + windowName + "\" has no control \"" + controlName + "\"");
     return found;
   }
@@ -199,7 +199,8 @@ struct VYNDriveSession::Impl {
         {"state", &Impl::state},     {"editor", &Impl::editorQuery}, {"token", &Impl::token},
         {"path-token", &Impl::pathToken}, {"help", &Impl::help},  {"windows", &Impl::windowsQuery},
         {"typecmd", &Impl::typecmd}, {"object", &Impl::object},   {"ok", &Impl::ok},
-        {"cancel", &Impl::cancel},   {"result", &Impl::result},
+        {"cancel", &Impl::cancel},   {"result", &Impl::result},   {"formula", &Impl::formulaText},
+        {"controls", &Impl::controls},
     };
     auto handler = handlers.find(command);
     if (handler == handlers.end()) throw LineError("unknown command \"" + command + "\"");
@@ -209,36 +210,58 @@ struct VYNDriveSession::Impl {
   // --- What the user does ---
 
   void text(const Words& words) {
-    // "text W C" reads an editor; any other "text ..." loads a formula.
+    // "text W C" reads an editor of an open window; any other "text ..." loads a formula.
     if (words.Count() == 3) {
       if (VYNDlgWindow* found = findWindow(words.words[1])) {
-        if (auto* shown = dynamic_cast<VYNDlgEditor*>(found->FindChild(words.words[2].c_str()))) {
-          out << words.words[1] << '.' << words.words[2] << '\t' << escape(shown->GetText()) << '\n';
+        if (VYNDialog* child = findChild(found, words.words[2])) {
+          auto* shown = dynamic_cast<VYNDlgEditor*>(child);
+          if (shown == nullptr) throw LineError(words.words[1] + "." + words.words[2] + " is not an editor");
+          out << words.words[1] << '.' << words.words[2] << '\t' << escape(user.Text(shown)) << '\n';
           return;
         }
       }
     }
     expectAtLeast(words, 2, "text T");
-    const VYNUnicodeString formulaText(words.Rest(1));
+    loadFormula(words.Rest(1));
+  }
+
+  void formulaText(const Words& words) {
+    expectAtLeast(words, 2, "formula T");
+    loadFormula(words.Rest(1));
+  }
+
+  void loadFormula(const std::string& text) {
+    const VYNUnicodeString formulaText(text);
     VYNCallbackScope scope;
     editor()->SetText(formulaText, 0);
     editor()->SetInternalText(formulaText, 1, 0, 1);
     editor()->SetCurseur(-1);
   }
 
+  // A position of the editor's text, or an error that gives the allowed range.
+  int position(const std::string& word, const char* what) const {
+    const int value = number(word);
+    const int length = editor()->GetText().GetLengthInChar();
+    if (value < 0 || value > length)
+      throw LineError(std::string(what) + " " + word + " is outside the text: 0 to " + std::to_string(length));
+    return value;
+  }
+
   void caret(const Words& words) {
     expectWords(words, 2, "caret N");
-    require(VYNUser::MoveCaret(editor(), number(words.words[1])), "the editor cannot take the caret");
+    require(user.MoveCaret(editor(), position(words.words[1], "caret")), "the editor cannot take the caret");
   }
 
   void select(const Words& words) {
     expectWords(words, 3, "select N M");
-    require(VYNUser::Select(editor(), number(words.words[1]), number(words.words[2])), "the editor cannot select");
+    const int start = position(words.words[1], "selection start");
+    const int end = position(words.words[2], "selection end");
+    require(user.Select(editor(), start, end), "the editor cannot select");
   }
 
   void type(const Words& words) {
     expectAtLeast(words, 2, "type T");
-    require(VYNUser::Type(editor(), VYNUnicodeString(words.Rest(1))), "the editor takes no typing");
+    require(user.Type(editor(), VYNUnicodeString(words.Rest(1))), "the editor takes no typing");
   }
 
   void press(const Words& words) {
@@ -246,11 +269,11 @@ struct VYNDriveSession::Impl {
     VYNDialog* pressed = control(words.words[1], words.words[2]);
     const std::string name = words.words[1] + "." + words.words[2];
     if (auto* button = dynamic_cast<VYNDlgPushButton*>(pressed)) {
-      require(VYNUser::Press(button), name + " cannot be pressed: it is insensitive or hidden");
+      require(user.Press(button), name + " cannot be pressed: it is insensitive or hidden");
       return;
     }
     if (auto* check = dynamic_cast<VYNDlgCheckButton*>(pressed)) {
-      require(VYNUser::Toggle(check), name + " cannot be toggled: it is insensitive or hidden");
+      require(user.Toggle(check), name + " cannot be toggled: it is insensitive or hidden");
       return;
     }
     throw LineError(name + " is not a button");
@@ -260,34 +283,38 @@ struct VYNDriveSession::Impl {
     expectAtLeast(words, 4, "pick W L T");
     auto* list = controlOf<VYNDlgSelectorList>(words.words[1], words.words[2], "a list");
     const std::string line = words.Rest(3);
-    require(VYNUser::PickText(list, VYNUnicodeString(line)),
+    require(pickLine(list, line, false),
             words.words[1] + "." + words.words[2] + " has no line \"" + line + "\" to pick");
+  }
+
+  bool pickLine(VYNDlgSelectorList* list, const std::string& line, bool activate) {
+    const int row = list->FindLine(VYNUnicodeString(line));
+    if (row < 0) return false;
+    return activate ? user.Activate(list, row) : user.Pick(list, row);
   }
 
   void activate(const Words& words) {
     expectAtLeast(words, 4, "activate W L T");
     auto* list = controlOf<VYNDlgSelectorList>(words.words[1], words.words[2], "a list");
     const std::string line = words.Rest(3);
-    require(VYNUser::DoubleClickText(list, VYNUnicodeString(line)),
+    require(pickLine(list, line, true),
             words.words[1] + "." + words.words[2] + " has no line \"" + line + "\" to activate");
   }
 
   void close(const Words& words) {
     expectWords(words, 2, "close W");
     if (words.words[1] == "formula") throw LineError("the embedding dialog stays open for the whole session");
-    require(VYNUser::Close(window(words.words[1])), "window \"" + words.words[1] + "\" cannot be closed");
+    require(user.Close(window(words.words[1])), "window \"" + words.words[1] + "\" cannot be closed");
   }
 
   void undo(const Words& words) {
     expectWords(words, 1, "undo");
-    VYNCallbackScope scope;
-    editor()->Undo();
+    user.Undo(formula);
   }
 
   void redo(const Words& words) {
     expectWords(words, 1, "redo");
-    VYNCallbackScope scope;
-    editor()->Redo();
+    user.Redo(formula);
   }
 
   // --- Type selection ---
@@ -324,12 +351,12 @@ struct VYNDriveSession::Impl {
 
   void ok(const Words& words) {
     expectWords(words, 1, "ok");
-    require(VYNUser::PressOK(typeDialog()), "OK of \"typedlg\" cannot be pressed");
+    require(user.PressOK(typeDialog()), "OK of \"typedlg\" cannot be pressed");
   }
 
   void cancel(const Words& words) {
     expectWords(words, 1, "cancel");
-    require(VYNUser::PressCancel(typeDialog()), "Cancel of \"typedlg\" cannot be pressed");
+    require(user.PressCancel(typeDialog()), "Cancel of \"typedlg\" cannot be pressed");
   }
 
   void result(const Words& words) {
@@ -344,11 +371,10 @@ struct VYNDriveSession::Impl {
     expectWords(words, 3, "lines W L");
     auto* list = controlOf<VYNDlgSelectorList>(words.words[1], words.words[2], "a list");
     int selected = -1;
-    list->GetSelect(&selected, 1);
+    const std::vector<VYNUnicodeString> shownLines = user.Lines(list, selected);
     out << words.words[1] << '.' << words.words[2];
-    for (int row = 0; row < list->GetLineCount(); ++row) {
-      VYNUnicodeString line;
-      list->GetLine(line, row);
+    for (int row = 0; row < static_cast<int>(shownLines.size()); ++row) {
+      const VYNUnicodeString& line = shownLines[static_cast<std::size_t>(row)];
       out << '\t' << (row == selected ? "[" + escape(line) + "]" : escape(line));
     }
     out << '\n';
@@ -357,26 +383,25 @@ struct VYNDriveSession::Impl {
   void title(const Words& words) {
     expectWords(words, 3, "title W C");
     VYNDialog* shown = control(words.words[1], words.words[2]);
-    out << words.words[1] << '.' << words.words[2] << '\t' << escape(shown->GetTitle()) << '\n';
+    out << words.words[1] << '.' << words.words[2] << '\t' << escape(user.Title(shown)) << '\n';
   }
 
   void state(const Words& words) {
     expectWords(words, 3, "state W C");
     VYNDialog* shown = control(words.words[1], words.words[2]);
     out << words.words[1] << '.' << words.words[2] << '\t'
-        << (shown->GetSensitivity() == 8 ? "sensitive" : "insensitive") << '\t'
-        << (shown->GetVisibility() == 4 ? "hidden" : "shown");
-    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(shown)) out << '\t' << (check->GetState() == 0x40000 ? "on" : "off");
+        << (user.Sensitive(shown) ? "sensitive" : "insensitive") << '\t' << (user.Shown(shown) ? "shown" : "hidden");
+    if (auto* check = dynamic_cast<VYNDlgCheckButton*>(shown)) out << '\t' << (user.Checked(check) ? "on" : "off");
     out << '\n';
   }
 
   void editorQuery(const Words& words) {
     expectWords(words, 1, "editor");
     int start = 0, end = 0;
-    editor()->GetSelection(start, end);
-    out << "editor\t" << escape(editor()->GetText()) << '\t' << start << '\t' << end << '\t'
-        << escape(editor()->GetInternalText()) << "\tundo=" << (formula->UndoAvailable() ? 1 : 0)
-        << "\tredo=" << (formula->RedoAvailable() ? 1 : 0) << '\n';
+    user.Selection(editor(), start, end);
+    out << "editor\t" << escape(user.Text(editor())) << '\t' << start << '\t' << end << '\t'
+        << escape(editor()->GetInternalText()) << "\tundo=" << (user.UndoAvailable(formula) ? 1 : 0)
+        << "\tredo=" << (user.RedoAvailable(formula) ? 1 : 0) << '\n';
   }
 
   void token(const Words& words) {
@@ -395,12 +420,33 @@ struct VYNDriveSession::Impl {
 
   void help(const Words& words) {
     expectWords(words, 1, "help");
-    VYNUnicodeString id;
-    if (VYNCommand* active = VYNCommandSelector::GetDefaultCommandSelectorInstance()->GetActivatedCommand()) {
-      VYNICCHelp_var helpInterface = active;
-      if (!!helpInterface) id = helpInterface->GetHelpId();
+    out << "help\t" << escape(user.HelpId()) << '\n';
+  }
+
+  static const char* kindOf(const VYNDialog* shown) {
+    if (dynamic_cast<const VYNDlgEditor*>(shown) != nullptr) return "editor";
+    if (dynamic_cast<const VYNDlgSelectorList*>(shown) != nullptr) return "list";
+    if (dynamic_cast<const VYNDlgPushButton*>(shown) != nullptr) return "push button";
+    if (dynamic_cast<const VYNDlgCheckButton*>(shown) != nullptr) return "check button";
+    if (dynamic_cast<const VYNDlgLabel*>(shown) != nullptr) return "label";
+    if (dynamic_cast<const VYNDlgFrame*>(shown) != nullptr) return "frame";
+    return "control";
+  }
+
+  // Depth first in creation order, as "W C" finds them; a window opened from this one lists
+  // its own controls.
+  void listControls(const std::string& windowName, const VYNDialog* parent) const {
+    for (const VYNDialog* child : parent->GetChildren()) {
+      if (dynamic_cast<const VYNDlgWindow*>(child) != nullptr) continue;
+      out << windowName << '.' << escape(VYNUnicodeString(child->GetName().Str())) << '\t' << kindOf(child) << '\t'
+          << escape(child->GetTitle()) << '\n';
+      listControls(windowName, child);
     }
-    out << "help\t" << escape(id) << '\n';
+  }
+
+  void controls(const Words& words) {
+    expectWords(words, 2, "controls W");
+    listControls(words.words[1], window(words.words[1]));
   }
 
   void windowsQuery(const Words& words) {
@@ -411,7 +457,8 @@ struct VYNDriveSession::Impl {
   }
 };
 
-VYNDriveSession::VYNDriveSession(std::ostream& out, std::ostream& err) : _impl(new Impl(out, err)) {}
+VYNDriveSession::VYNDriveSession(std::ostream& out, std::ostream& err, VYNDriveUser* user)
+    : _impl(new Impl(out, err, user)) {}
 
 VYNDriveSession::~VYNDriveSession() { delete _impl; }
 
@@ -419,21 +466,34 @@ bool VYNDriveSession::RunLine(const std::string& line, int lineNumber) {
   if (line.empty() || line[0] == '#') return true;
   try {
     _impl->run(Words(line));
+    _impl->user.Settle();
     return true;
   } catch (const LineError& error) {
+    _impl->user.Settle();
     _impl->err << "error: " << lineNumber << ": " << error.what() << '\n';
     return false;
   }
 }
 
-int VYNDriveSession::Run(std::istream& script) {
+int VYNDriveSession::Run(std::istream& script, const char* prompt) {
   int failed = 0;
   int lineNumber = 0;
   std::string line;
-  while (std::getline(script, line)) {
+  while (true) {
+    if (prompt != nullptr) _impl->err << prompt << std::flush;
+    VYNScriptLine read = VYNReadScriptLine(script, line);
+    if (read == VYNScriptLine::End) break;
     ++lineNumber;
+    if (read == VYNScriptLine::TooLong) {
+      _impl->err << "error: " << lineNumber << ": the line is longer than " << kMaxScriptLineBytes << " bytes\n";
+      ++failed;
+      continue;
+    }
+    if (lineNumber == 1 && line.starts_with("\xEF\xBB\xBF")) line.erase(0, 3);
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!RunLine(line, lineNumber)) ++failed;
+    _impl->out << std::flush;
   }
+  if (prompt != nullptr) _impl->err << '\n';
   return failed;
 }

@@ -7,6 +7,7 @@
 
 class VYNFormulaDialog;
 class VYNDlgWindow;
+class VYNDriveUser;
 
 /// A scripted session of the headless host on the open knowledge base: the embedding dialog
 /// "formula" with its editor and toolbar, and the windows that the user opens from it.
@@ -19,13 +20,18 @@ class VYNDlgWindow;
 /// "error: LINE: what is wrong" to `err`, and the run goes on.
 class VYNDriveSession {
  public:
-  VYNDriveSession(std::ostream& out, std::ostream& err);
+  /// `user` acts on the controls and reads them (not owned); the toolkit's own user actions
+  /// and controls when null.
+  VYNDriveSession(std::ostream& out, std::ostream& err, VYNDriveUser* user = nullptr);
   ~VYNDriveSession();
   VYNDriveSession(const VYNDriveSession&) = delete;
   VYNDriveSession& operator=(const VYNDriveSession&) = delete;
 
-  /// Runs every line of `script`; answers the number of lines that failed.
-  int Run(std::istream& script);
+  /// Runs every line of `script`; answers the number of lines that failed. A script may
+  /// start with a UTF-8 byte-order mark and end its lines with CR LF. With a `prompt`, it is
+  /// written to `err` before each line is read, and each line's answer is flushed before the
+  /// next prompt (for a person at a terminal).
+  int Run(std::istream& script, const char* prompt = nullptr);
   /// Runs one line (numbered `lineNumber` in messages); answers whether it succeeded.
   bool RunLine(const std::string& line, int lineNumber);
 

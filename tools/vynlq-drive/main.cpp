@@ -4,42 +4,45 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
+#include "VYNDriveHelp.h"
+#include "VYNDriveScript.h"
 #include "VYNDriveSession.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserTypeFactory.h"
+#include "VYNToolSupport.h"
 
 namespace {
 int run(int argc, char** argv) {
-  CLI::App app{"Runs a script of user actions and queries on the headless host (standard input without SCRIPT)."};
+  CLI::App app{"Runs a script of user actions and queries on the headless host (standard input without SCRIPT).",
+               "vynlq-drive"};
   std::string folder;
   std::string scriptFile;
   app.add_option("KB_DIR", folder, "the knowledge-base folder")->required();
   app.add_option("SCRIPT", scriptFile, "the script; standard input when absent");
-  CLI11_PARSE(app, argc, argv);
+  VYNToolAddVersion(app);
+  app.footer(VYNDriveScriptHelp());
+  if (const auto status = VYNToolParse(app, argc, argv, std::cout, std::cerr)) return *status;
 
   std::ifstream file;
-  if (!scriptFile.empty()) {
-    file.open(scriptFile);
-    if (!file) {
-      std::cerr << "error: cannot read the script " << scriptFile << '\n';
-      return 1;
-    }
-  }
+  if (!scriptFile.empty() && !VYNOpenScript(scriptFile, file, std::cerr)) return VYNToolUsageError;
+  if (!VYNToolCheckFolder(folder, std::cerr)) return VYNToolFailed;
   std::vector<std::string> errors;
   if (!VYNKnowledgeBase::Open(folder, errors)) {
     for (const std::string& line : errors) std::cerr << line << '\n';
-    return 1;
+    return VYNToolFailed;
   }
   int failed = 0;
   {
     VYNDriveSession session(std::cout, std::cerr);
-    failed = session.Run(scriptFile.empty() ? std::cin : file);
+    const bool atTerminal = scriptFile.empty() && isatty(STDIN_FILENO) == 1;
+    failed = session.Run(scriptFile.empty() ? std::cin : file, atTerminal ? "> " : nullptr);
   }
   VYNLQBrowserTypeFactory::deleteFactory();
   VYNKnowledgeBase::Close();
-  return failed == 0 ? 0 : 1;
+  return failed == 0 ? VYNToolSucceeded : VYNToolFailed;
 }
 }  // namespace
 
@@ -49,6 +52,6 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << "internal error: " << error.what() << '\n';
-    return 2;
+    return VYNToolUsageError;
   }
 }

@@ -1,4 +1,4 @@
-// vynlq-kb: checks a knowledge-base folder, or dumps the browser's model of it.
+// vynlq-kb: checks a knowledge-base folder, or shows the browser's model of it.
 #include <CLI/CLI.hpp>
 #include <iostream>
 #include <string>
@@ -6,36 +6,49 @@
 
 #include "VYNKnowledgeBase.h"
 #include "VYNKnowledgeBaseData.h"
+#include "VYNKnowledgeCheck.h"
 #include "VYNKnowledgeDump.h"
 #include "VYNKnowledgeGenerator.h"
+#include "VYNKnowledgeTree.h"
+#include "VYNToolSupport.h"
 
 namespace {
 
 bool open(const std::string& folder) {
+  if (!VYNToolCheckFolder(folder, std::cerr)) return false;
   std::vector<std::string> errors;
   if (VYNKnowledgeBase::Open(folder, errors)) return true;
   for (const std::string& line : errors) std::cerr << line << '\n';
   return false;
 }
 
-}  // namespace
-
-namespace {
 int run(int argc, char** argv) {
-  CLI::App app{"Checks a knowledge base, or dumps what the dictionary browser shows of it."};
+  CLI::App app{"Checks a knowledge base, or shows what the dictionary browser makes of it.", "vynlq-kb"};
   app.require_subcommand(1);
   app.fallthrough();  // options of the tool itself, such as --max-file-size, also after the subcommand
+  VYNToolAddVersion(app);
+  app.footer("The format of a knowledge base: docs/knowledge-base.md.\n\n" + VYNToolExitStatusHelp());
 
   std::string checkFolder;
+  bool strict = false;
   CLI::App* check = app.add_subcommand("check", "Check a knowledge-base folder and count what it holds");
   check->add_option("DIR", checkFolder, "the knowledge-base folder")->required();
+  check->add_flag("--strict", strict, "fail (exit status 1) when there are warnings");
 
   std::string dumpFolder;
-  int mode = 0;
-  CLI::App* dump = app.add_subcommand("dump", "Print the browser's whole model of a knowledge base");
+  std::string mode = "0";
+  bool json = false;
+  CLI::App* dump = app.add_subcommand("dump", "Print the browser's whole model of a knowledge base, for programs");
   dump->add_option("DIR", dumpFolder, "the knowledge-base folder")->required();
   dump->add_option("--mode", mode, "0: the dictionary browser's description, 1: the type chooser's")
-      ->check(CLI::IsMember({0, 1}));
+      ->check(VYNToolOneOf({"0", "1"}));
+  dump->add_flag("--json", json, "write JSON instead of tab-separated lines");
+
+  std::string treeFolder;
+  CLI::App* tree = app.add_subcommand("tree", "Print the browser's model as an indented tree, for people");
+  tree->add_option("DIR", treeFolder, "the knowledge-base folder")->required();
+  tree->add_option("--mode", mode, "0: the dictionary browser's description, 1: the type chooser's")
+      ->check(VYNToolOneOf({"0", "1"}));
 
   int generated = -1;
   AddGenerateCommand(app, generated);
@@ -43,23 +56,29 @@ int run(int argc, char** argv) {
   app.add_option("--max-file-size", limits.maxFileBytes, "the largest knowledge.json that is read, in bytes")
       ->default_val(limits.maxFileBytes);
 
-  CLI11_PARSE(app, argc, argv);
+  if (const auto status = VYNToolParse(app, argc, argv, std::cout, std::cerr)) return *status;
   vynkb::SetLimits(limits);
   if (generated >= 0) return generated;
 
   if (check->parsed()) {
-    if (!open(checkFolder)) return 1;
-    const VYNKnowledgeBase::Counts counts = VYNKnowledgeBase::GetCounts();
-    std::cout << "ok: " << counts.packages << " packages, " << counts.types << " types, " << counts.signatures
-              << " signatures\n";
+    if (!open(checkFolder)) return VYNToolFailed;
+    const int status = CheckKnowledgeBase(strict, std::cout, std::cerr);
     VYNKnowledgeBase::Close();
-    return 0;
+    return status;
   }
-  if (!open(dumpFolder)) return 1;
-  DumpBrowserModel(mode, std::cout);
+  const int modeNumber = mode == "1" ? 1 : 0;
+  if (!open(tree->parsed() ? treeFolder : dumpFolder)) return VYNToolFailed;
+  if (tree->parsed()) {
+    PrintBrowserTree(modeNumber, std::cout);
+  } else if (json) {
+    PrintBrowserJson(modeNumber, std::cout);
+  } else {
+    DumpBrowserModel(modeNumber, std::cout);
+  }
   VYNKnowledgeBase::Close();
-  return 0;
+  return VYNToolSucceeded;
 }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -68,6 +87,6 @@ int main(int argc, char** argv) {
     return run(argc, argv);
   } catch (const std::exception& error) {
     std::cerr << "internal error: " << error.what() << '\n';
-    return 2;
+    return VYNToolUsageError;
   }
 }

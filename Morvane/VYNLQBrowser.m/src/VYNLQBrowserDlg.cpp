@@ -13,6 +13,7 @@
 #include "VYNLQBrowserFeatureType.h"
 #include "VYNLQBrowserFeatureTypeReference.h"
 #include "VYNLQBrowserHistory.h"
+#include "VYNLQBrowserNavigator.h"
 #include "VYNLQBrowserSelectorLines.h"
 #include "VYNLQBrowserSimpleType.h"
 #include "VYNLQBrowserState.h"
@@ -41,6 +42,20 @@ bool beginsWith(const VYNUnicodeString& text, const VYNUnicodeString& keyword) {
   return text.SearchSubString(keyword, 0, 1) == 0;
 }
 
+// The dialog's fatal-error reports name its own source; the dialog empties its attribute
+// table, lists inherited attributes on demand, helps after every line, and browses only in
+// loaded dictionaries: to a type only to a feature type outside "Functions".
+const VYNLQBrowserNavigator::Rules kRules = {
+    .fatal = {kSource, __LINE__, __LINE__, __LINE__, __LINE__},
+    .deleteAttributeTable = false,
+    .inheritedAttributes = true,
+    .browseVisitsUnloaded = false,
+    .browseNeedsInternalName = false,
+    .browseTypeNeedsAttributeTable = true,
+    .browseTypeToFeatureTypeOutsideFunctions = true,
+    .browseToReferences = true,
+};
+
 }  // namespace
 
 VYNLQBrowserDlg::VYNLQBrowserDlg(VYNDlgWindow* iParent, VYNILQBrowserDescription_var iDescription,
@@ -48,6 +63,16 @@ VYNLQBrowserDlg::VYNLQBrowserDlg(VYNDlgWindow* iParent, VYNILQBrowserDescription
     : VYNLqeRememberSizePositionDlg(iParent, "VYNLQBrowserDlg", 0x1004001, 0),
       _prefixAttributesWithDot((iPrefixAttributesWithDot & 1) != 0),
       _description(iDescription.Get()) {
+  VYNLQBrowserNavigator::Hooks hooks;
+  hooks.lineInserted = [this] { UpdateHelp(); };
+  hooks.dictionaryHandler = [this] { onDictionnaryNotification(nullptr, nullptr, nullptr); };
+  hooks.subSections = [this](const VYNUnicodeString& iSelect) { UpdateSubSectionList(iSelect); };
+  hooks.describe = [this](const VYNLQBrowserCompositeType_var& iEntry) { updateDescription(iEntry); };
+  _navigator = std::make_unique<VYNLQBrowserNavigator>(
+      kRules,
+      VYNLQBrowserNavigator::State{_history, _historyPosition, _recordHistory, _attributes, _showInheritedAttributes,
+                                   _description},
+      std::move(hooks));
   VYNLQBrowserFactoryUsers::Enter();
   if (_description != nullptr) {
     _description->AddRef();
@@ -62,9 +87,7 @@ VYNLQBrowserDlg::~VYNLQBrowserDlg() {
   if (VYNLQBrowserFactoryUsers::Leave()) VYNLQBrowserTypeFactory::deleteFactory();
   VYNLQBrowserHistory::ReleaseAll(_history);
   _historyPosition = 0;
-  clearAttributes();
-  delete _attributes;
-  _attributes = nullptr;
+  _navigator->ReleaseAttributes();
   if (_description != nullptr) _description->Release();
   _description = nullptr;
   for (VYNDialog*& control : _controls) control = nullptr;
@@ -97,22 +120,19 @@ void VYNLQBrowserDlg::Build() {
   frame037->SetGridColumnResizable(1);
   frame037->SetGridColumnResizable(2);
 
-  auto place = [](VYNDialog* control, int row, int column, int columns, int rows, int justification) {
-    control->SetGridConstraints(row, column, columns, rows, justification);
-    return control;
-  };
+  const auto place = &VYNLQBrowserNavigator::Place;
   _controls[Dictionnary] = place(new VYNDlgLabel(frame037, "dictionnary", 0), 1, 0, 1, 1, 30);
   _controls[SectionTitle] = place(new VYNDlgLabel(frame037, "sectionTitle", 0), 1, 1, 1, 1, 30);
   _controls[SubSectionTitle] = place(new VYNDlgLabel(frame037, "subSectionTitle", 0), 1, 2, 1, 1, 30);
   _controls[SectionList] = place(new VYNDlgSelectorList(frame037, "sectionList", 0), 2, 1, 1, 1, 30);
   _controls[SubSectionList] = place(new VYNDlgSelectorList(frame037, "subSectionList", 0), 2, 2, 1, 1, 30);
   _controls[DicoList] = place(new VYNDlgSelectorList(frame037, "dicoList", 0), 2, 0, 1, 1, 30);
-  auto* frame040 = new VYNDlgFrame(frame037, "Frame040", 0x80001);
-  _controls[Frame040] = place(frame040, 0, 0, 3, 1, 30);
-  _controls[Back] = place(new VYNDlgPushButton(frame040, "back", 0), 0, 0, 1, 1, 0);
-  _controls[Forward] = place(new VYNDlgPushButton(frame040, "forward", 0), 0, 1, 1, 1, 0);
-  _controls[BrowseType] = place(new VYNDlgPushButton(frame040, "browseType", 0), 0, 2, 1, 1, 0);
-  _controls[BrowseSuperType] = place(new VYNDlgPushButton(frame040, "browseSuperType", 0), 0, 3, 1, 1, 0);
+  VYNLQBrowserNavigator::Controls navigation = VYNLQBrowserNavigator::MakeButtonRow(frame037, _controls[Frame040]);
+  _controls[Back] = navigation.back;
+  _controls[Forward] = navigation.forward;
+  _controls[BrowseType] = navigation.browseType;
+  _controls[BrowseSuperType] = navigation.browseSuperType;
+  VYNDialog* frame040 = _controls[Frame040];
   _controls[InsertDefinition] = place(new VYNDlgPushButton(frame040, "insertDefinition", 0), 0, 4, 1, 1, 0);
   _controls[InheritedAttrs] = place(new VYNDlgCheckButton(frame040, "inheritedAttrs", 0), 0, 5, 1, 1, 28);
   auto* infos = new VYNDlgFrame(frame037, "infos", 1);
@@ -123,16 +143,22 @@ void VYNLQBrowserDlg::Build() {
   bidon->SetVisibleTextWidth(40);
   bidon->SetMaxWidth(50);
   bidon->SetGridConstraints(1, 0, 1, 1, 30);
-  bidon->SetVisibility(4);
+  bidon->SetVisibility(VYNDlgHide);
   _controls[CommentName1] = place(new VYNDlgLabel(infos, "commentName1", 0), 0, 0, 3, 1, 10);
   _controls[Close] = place(new VYNDlgPushButton(this, "close", 0), 1, 0, 1, 1, 124);
+  navigation.dicoList = list(DicoList);
+  navigation.sectionList = list(SectionList);
+  navigation.subSectionList = list(SubSectionList);
+  _navigator->SetControls(navigation);
 
   VYNDlgSelectorList* dicoList = list(DicoList);
   VYNDlgSelectorList* sectionList = list(SectionList);
   VYNDlgSelectorList* subSectionList = list(SubSectionList);
   auto* inheritedAttrs = static_cast<VYNDlgCheckButton*>(_controls[InheritedAttrs]);
-  AddAnalyseNotificationCB(button(BrowseSuperType), button(BrowseSuperType)->GetPushBActivateNotification(),
-                           &VYNLQBrowserDlg::onBrowseSuperTypeNotification, nullptr);
+  auto onPress = [this](Control iButton, void (VYNLQBrowserDlg::*iHandler)(VYNCommand*, VYNNotification*, void*)) {
+    AddAnalyseNotificationCB(button(iButton), button(iButton)->GetPushBActivateNotification(), iHandler, nullptr);
+  };
+  onPress(BrowseSuperType, &VYNLQBrowserDlg::onBrowseSuperTypeNotification);
   AddAnalyseNotificationCB(subSectionList, subSectionList->GetListSelectNotification(),
                            &VYNLQBrowserDlg::onSubSectionListNotification, nullptr);
   AddAnalyseNotificationCB(subSectionList, subSectionList->GetListActivateNotification(),
@@ -141,33 +167,23 @@ void VYNLQBrowserDlg::Build() {
                            &VYNLQBrowserDlg::onSectionListNotification, nullptr);
   AddAnalyseNotificationCB(sectionList, sectionList->GetListActivateNotification(),
                            &VYNLQBrowserDlg::onInsertDefinitionNotification, nullptr);
-  AddAnalyseNotificationCB(button(Forward), button(Forward)->GetPushBActivateNotification(),
-                           &VYNLQBrowserDlg::onForwardNotification, nullptr);
-  AddAnalyseNotificationCB(button(Back), button(Back)->GetPushBActivateNotification(),
-                           &VYNLQBrowserDlg::onBackNotification, nullptr);
-  AddAnalyseNotificationCB(button(BrowseType), button(BrowseType)->GetPushBActivateNotification(),
-                           &VYNLQBrowserDlg::onBrowseTypeNotification, nullptr);
-  AddAnalyseNotificationCB(button(InsertDefinition), button(InsertDefinition)->GetPushBActivateNotification(),
-                           &VYNLQBrowserDlg::onInsertDefinitionNotification, nullptr);
+  onPress(Forward, &VYNLQBrowserDlg::onForwardNotification);
+  onPress(Back, &VYNLQBrowserDlg::onBackNotification);
+  onPress(BrowseType, &VYNLQBrowserDlg::onBrowseTypeNotification);
+  onPress(InsertDefinition, &VYNLQBrowserDlg::onInsertDefinitionNotification);
   AddAnalyseNotificationCB(dicoList, dicoList->GetListSelectNotification(), &VYNLQBrowserDlg::onDictionnaryNotification,
                            nullptr);
-  AddAnalyseNotificationCB(button(Close), button(Close)->GetPushBActivateNotification(),
-                           &VYNLQBrowserDlg::onCloseNotification, nullptr);
+  onPress(Close, &VYNLQBrowserDlg::onCloseNotification);
   AddAnalyseNotificationCB(inheritedAttrs, inheritedAttrs->GetChkBModifyNotification(),
                            &VYNLQBrowserDlg::onInheritedAttrsNotification, nullptr);
   AddAnalyseNotificationCB(this, GetWindCloseNotification(), &VYNLQBrowserDlg::onCloseNotification, nullptr);
 
   UpdateDataRepresention();
-  int first = 0;
-  dicoList->SetSelect(&first, 1, 1);
-  button(BrowseType)->SetSensitivity(VYNDlgDisable);
-  button(BrowseSuperType)->SetSensitivity(VYNDlgDisable);
-  button(Back)->SetSensitivity(VYNDlgDisable);
-  button(Forward)->SetSensitivity(VYNDlgDisable);
+  _navigator->ShowFirstDictionary();
   button(InsertDefinition)->SetSensitivity(_insertionEditor != nullptr ? VYNDlgEnable : VYNDlgDisable);
   // Ticking with notification runs the check button's handler, which switches inherited
   // attributes on and shows the first section again: the dialog starts with them shown.
-  inheritedAttrs->SetState(0x40000, 1);
+  inheritedAttrs->SetState(VYNDlgCheck, 1);
   VYNLqeRememberSizePositionDlg::Build();
 }
 
@@ -175,76 +191,24 @@ void VYNLQBrowserDlg::BuildDataModel() {
   if (_description != nullptr) _description->LoadDictionaries();
 }
 
-void VYNLQBrowserDlg::UpdateDataRepresention() {
-  VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
-  if (factory == nullptr) return;
-  for (const VYNUnicodeString& name : VYNLQBrowserSelectorLines::DictionaryNames(*factory))
-    setSortedLineForSelector(name, list(DicoList));
-}
+void VYNLQBrowserDlg::UpdateDataRepresention() { _navigator->FillDictionaryList(); }
 
 void VYNLQBrowserDlg::setSortedLineForSelector(const VYNUnicodeString& iLine, VYNDlgSelectorList* iSelector) {
-  if (iSelector == nullptr) VYNFatalError("AssertionFailed:iSelector", kSource, __LINE__);
-  VYNLQBrowserSelectorLines::InsertSorted(*iSelector, iLine);
-  UpdateHelp();
+  _navigator->InsertLine(iLine, iSelector);
 }
 
-VYNLQBrowserDictionnary* VYNLQBrowserDlg::getSelectedDictionnary() const {
-  VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
-  if (factory == nullptr) VYNFatalError("AssertionFailed:factory", kSource, __LINE__);
-  return VYNLQBrowserSelectorLines::LineDictionary(*list(DicoList), _description, *factory);
-}
+VYNLQBrowserDictionnary* VYNLQBrowserDlg::getSelectedDictionnary() const { return _navigator->SelectedDictionary(); }
 
 // --- Selection handlers ------------------------------------------------------------------------
 
-void VYNLQBrowserDlg::fillSectionList(VYNLQBrowserDictionnary* iDictionary) {
-  for (const VYNUnicodeString& key : VYNLQBrowserSelectorLines::ShownKeys(*iDictionary))
-    setSortedLineForSelector(key, list(SectionList));
-}
-
 void VYNLQBrowserDlg::onDictionnaryNotification(VYNCommand*, VYNNotification*, void*) {
-  list(SectionList)->ClearLine();
-  list(SubSectionList)->ClearLine();
-  auto dictionary = VYNLQBrowserDictionnary_var::Adopt(getSelectedDictionnary());
-  VYNLQBrowserDictionnary* selected = dictionary;
-  if (selected == nullptr) return;
-  fillSectionList(selected);
-  int first = 0;
-  list(SectionList)->SetSelect(&first, 1, 1);
-}
-
-void VYNLQBrowserDlg::clearAttributes() {
-  if (_attributes != nullptr) VYNLQBrowserSelectorLines::ReleaseValues(*_attributes);
-}
-
-void VYNLQBrowserDlg::refillAttributes(VYNLQBrowserFeatureType* iFeatureType) {
-  clearAttributes();
-  iFeatureType->getAttributes(_attributes, _showInheritedAttributes ? 1 : 0);
-  VYNLQBrowserFeatureType_var base;
-  iFeatureType->getBaseType(base);
-  button(BrowseSuperType)->SetSensitivity(!base ? VYNDlgDisable : VYNDlgEnable);
+  _navigator->ShowSelectedDictionary();
 }
 
 void VYNLQBrowserDlg::onSectionListNotification(VYNCommand*, VYNNotification*, void*) {
-  const VYNUnicodeString section = VYNLQBrowserSelectorLines::SelectedText(list(SectionList));
-  auto dictionary = VYNLQBrowserDictionnary_var::Adopt(getSelectedDictionnary());
-  VYNLQBrowserDictionnary* selected = dictionary;
-  if (selected == nullptr) return;
-  VYNLQBrowserCompositeType_var type;
-  selected->getTypeForKey(type, section);
-  dictionary = nullptr;
-
-  list(SubSectionList)->ClearLine();
-  button(BrowseType)->SetSensitivity(VYNDlgDisable);
-  if (!!type) {
-    updateDescription(type);
-    if (VYNLQBrowserFeatureType* featureType =
-            type->IsAKindOf("VYNLQBrowserFeatureType") ? VYNLQBrowserFeatureType_var(type) : nullptr) {
-      refillAttributes(featureType);
-      UpdateSubSectionList("");
-    }
-  }
+  if (!_navigator->ShowSelectedSection()) return;
   UpdateHelp();
-  if (_recordHistory) AppendState();
+  _navigator->RecordShown();
 }
 
 void VYNLQBrowserDlg::UpdateSubSectionList(const VYNUnicodeString& iSelect) {
@@ -256,55 +220,24 @@ void VYNLQBrowserDlg::UpdateSubSectionList(const VYNUnicodeString& iSelect) {
     VYNUnicodeString line = key;
     list(SubSectionList)->SetSelect(&line, 1, 0);
     VYNLQBrowserCompositeType_var attribute = _attributes->Locate(key);
-    const bool featureType = !!attribute && attribute->IsAKindOf("VYNLQBrowserFeatureType");
-    button(BrowseType)->SetSensitivity(featureType ? VYNDlgEnable : VYNDlgDisable);
+    _navigator->AllowBrowseTo(attribute);
     updateDescription(attribute);
   }
 }
 
 void VYNLQBrowserDlg::onSubSectionListNotification(VYNCommand*, VYNNotification*, void*) {
-  const VYNUnicodeString section = VYNLQBrowserSelectorLines::SelectedText(list(SectionList));
-  auto dictionary = VYNLQBrowserDictionnary_var::Adopt(getSelectedDictionnary());
-  VYNLQBrowserDictionnary* selected = dictionary;
-  if (selected == nullptr) return;
-  VYNLQBrowserCompositeType_var type;
-  selected->getTypeForKey(type, section);
-  dictionary = nullptr;
-
-  updateDescription(type);
-  if (!!type && type->IsAKindOf("VYNLQBrowserFeatureType")) {
-    const VYNUnicodeString subSection = VYNLQBrowserSelectorLines::SelectedText(list(SubSectionList));
-    VYNLQBrowserCompositeType_var attribute;
-    VYNLQBrowserFeatureType_var(type)->getAttributeTypeForKey(attribute, subSection);
-    if (!!attribute) {
-      const bool browsable =
-          attribute->IsAKindOf("VYNLQBrowserFeatureType") || attribute->IsAKindOf("VYNLQBrowserFeatureTypeReference");
-      updateDescription(attribute);
-      button(BrowseType)->SetSensitivity(browsable ? VYNDlgEnable : VYNDlgDisable);
-    }
-  }
+  if (!_navigator->ShowSelectedSubSection()) return;
   UpdateHelp();
-  if (_recordHistory) AppendState();
+  _navigator->RecordShown();
 }
 
 // --- History -----------------------------------------------------------------------------------
 
-void VYNLQBrowserDlg::AppendState() {
-  int row = 0;
-  list(DicoList)->GetSelect(&row, 1);
-  VYNUnicodeString dictionary;
-  list(DicoList)->GetLine(dictionary, row);
-  AppendStateWithContext(dictionary, VYNLQBrowserSelectorLines::SelectedText(list(SectionList)),
-                         VYNLQBrowserSelectorLines::SelectedText(list(SubSectionList)));
-}
+void VYNLQBrowserDlg::AppendState() { _navigator->AppendState(); }
 
 void VYNLQBrowserDlg::AppendStateWithContext(const VYNUnicodeString& iDictionary, const VYNUnicodeString& iSection,
                                              const VYNUnicodeString& iSubSection) {
-  VYNLQBrowserHistory::Append(_history, _historyPosition, iDictionary, iSection, iSubSection);
-  if (VYNDlgPushButton* forward = button(Forward)) forward->SetSensitivity(VYNDlgDisable);
-  if (_historyPosition > 1) {
-    if (VYNDlgPushButton* back = button(Back)) back->SetSensitivity(VYNDlgEnable);
-  }
+  _navigator->AppendStateWithContext(iDictionary, iSection, iSubSection);
 }
 
 void VYNLQBrowserDlg::GetHistoryEntry(int iPosition, VYNUnicodeString& oDictionary, VYNUnicodeString& oSection,
@@ -312,72 +245,13 @@ void VYNLQBrowserDlg::GetHistoryEntry(int iPosition, VYNUnicodeString& oDictiona
   VYNLQBrowserHistory::Entry(_history, iPosition, oDictionary, oSection, oSubSection);
 }
 
-void VYNLQBrowserDlg::onBackNotification(VYNCommand*, VYNNotification*, void*) {
-  _historyPosition -= 1;
-  _recordHistory = false;
-  button(BrowseSuperType)->SetSensitivity(VYNDlgDisable);
-  VYNUnicodeString dictionary, section, subSection;
-  GetHistoryEntry(_historyPosition, dictionary, section, subSection);
-  ShowState(dictionary, section, subSection);
-  if (_historyPosition <= 1) button(Back)->SetSensitivity(VYNDlgDisable);
-  if (_historyPosition < _history.Size()) button(Forward)->SetSensitivity(VYNDlgEnable);
-  _recordHistory = true;
-}
+void VYNLQBrowserDlg::onBackNotification(VYNCommand*, VYNNotification*, void*) { _navigator->Back(); }
 
-void VYNLQBrowserDlg::onForwardNotification(VYNCommand*, VYNNotification*, void*) {
-  button(BrowseSuperType)->SetSensitivity(VYNDlgDisable);
-  _historyPosition += 1;
-  _recordHistory = false;
-  VYNUnicodeString dictionary, section, subSection;
-  GetHistoryEntry(_historyPosition, dictionary, section, subSection);
-  ShowState(dictionary, section, subSection);
-  if (_historyPosition >= _history.Size()) button(Forward)->SetSensitivity(VYNDlgDisable);
-  if (_historyPosition > 1) button(Back)->SetSensitivity(VYNDlgEnable);
-  _recordHistory = true;
-}
-
-void VYNLQBrowserDlg::selectDictionaryLine(const VYNUnicodeString& iDisplayName) {
-  VYNDlgSelectorList* dicoList = list(DicoList);
-  // A dictionary registered after the list was filled (made on demand while loading) gets
-  // its line first, at its sorted place.
-  if (!VYNLQBrowserSelectorLines::Holds(*dicoList, iDisplayName)) setSortedLineForSelector(iDisplayName, dicoList);
-  VYNUnicodeString line = iDisplayName;
-  dicoList->SetSelect(&line, 1, 0);
-}
+void VYNLQBrowserDlg::onForwardNotification(VYNCommand*, VYNNotification*, void*) { _navigator->Forward(); }
 
 void VYNLQBrowserDlg::ShowState(const VYNUnicodeString& iDictionary, const VYNUnicodeString& iSection,
                                 const VYNUnicodeString& iSubSection) {
-  VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
-  const VYNILQBrowserDescription_var description(_description);
-  if (!iDictionary.IsEmpty()) {
-    selectDictionaryLine(iDictionary);
-    list(SectionList)->ClearLine();
-    list(SubSectionList)->ClearLine();
-    auto dictionary = VYNLQBrowserDictionnary_var::Adopt(
-        factory != nullptr ? factory->getVYNLQBrowserDictionnary(description, iDictionary, "") : nullptr);
-    if (VYNLQBrowserDictionnary* shown = dictionary) {
-      fillSectionList(shown);
-      int first = 0;
-      list(SectionList)->SetSelect(&first, 1, 0);
-    }
-  }
-  if (iSection.IsEmpty()) return;
-  VYNUnicodeString section = iSection;
-  list(SectionList)->SetSelect(&section, 1, 0);
-  if (factory == nullptr) return;
-  auto dictionary = VYNLQBrowserDictionnary_var::Adopt(factory->getVYNLQBrowserDictionnary(description, iDictionary, ""));
-  VYNLQBrowserDictionnary* shown = dictionary;
-  if (shown == nullptr) return;
-  VYNLQBrowserCompositeType_var type;
-  shown->getTypeForKey(type, iSection);
-  dictionary = nullptr;
-  list(SubSectionList)->ClearLine();
-  button(BrowseType)->SetSensitivity(VYNDlgDisable);
-  updateDescription(type);
-  if (!!type && type->IsAKindOf("VYNLQBrowserFeatureType")) {
-    refillAttributes(VYNLQBrowserFeatureType_var(type));
-    UpdateSubSectionList(iSubSection);
-  }
+  _navigator->ShowState(iDictionary, iSection, iSubSection);
 }
 
 // --- Description and help ------------------------------------------------------------------------
@@ -390,13 +264,13 @@ void VYNLQBrowserDlg::updateDescription(const VYNLQBrowserCompositeType_var& iEn
   if (VYNLQBrowserCompositeType* entry = iEntry) {
     entry->getDescription(description);
     VYNLQBrowserSimpleType::VYNValueType valueType = VYNLQBrowserSimpleType::Boolean;
-    const bool signature = entry->IsAKindOf("VYNLQBrowserSimpleType") &&
+    const bool signature = entry->IsAKindOf(VYNLQBrowserSimpleType::ClassName()) &&
                            SUCCEEDED(static_cast<VYNLQBrowserSimpleType*>(entry)->getValueType(valueType)) &&
                            valueType == VYNLQBrowserSimpleType::Described;
     // The kind of the entry decides the caption, whatever the catalog's texts.
     if (signature) {
       caption = catalogMessage(catalog, "commentName1.labelSignature");
-    } else if (entry->IsAKindOf("VYNLQBrowserType")) {
+    } else if (entry->IsAKindOf(VYNLQBrowserType::ClassName())) {
       caption = catalogMessage(catalog, "commentName1.Type");
       VYNUnicodeString name;
       entry->GetTypeName(name);
@@ -418,8 +292,8 @@ void VYNLQBrowserDlg::UpdateHelp() {
   if (index < 0) return;
   VYNUnicodeString dictionaryText, sectionText, subSectionText;
   dicoList->GetLine(dictionaryText, index);
-  sectionList->GetSelect(&index, 1);
-  sectionList->GetLine(sectionText, index);
+  // No chosen section: the help is the one for no entry, not for the line at another index.
+  if (sectionList->GetSelect(&index, 1) > 0) sectionList->GetLine(sectionText, index);
   int subIndex = 0;
   const int subCount = subSectionList->GetSelect(&subIndex, 1);
   subSectionList->GetLine(subSectionText, subIndex);
@@ -433,7 +307,7 @@ void VYNLQBrowserDlg::UpdateHelp() {
       selected->getTypeForKey(entry, sectionText);
       if (!!entry) {
         entry->GetRefName(packageRefName);
-        if (subCount != 0 && entry->IsAKindOf("VYNLQBrowserFeatureType")) {
+        if (subCount != 0 && entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) {
           VYNLQBrowserCompositeType_var attribute;
           VYNLQBrowserFeatureType_var(entry)->getAttributeTypeForKey(attribute, subSectionText);
           if (!!attribute) attribute->GetRefName(attributeRefName);
@@ -446,7 +320,7 @@ void VYNLQBrowserDlg::UpdateHelp() {
   if (catalogName.SearchSubString("VYNPackage", 0, 1) < 0) catalogName.Insert(0, "VYNPackage");
   VYNUnicodeString helpId;
   VYNRscCatalog catalog;
-  if (catalog.LoadRscCatalog(catalogName.ConvertToChar().c_str())) {
+  if (catalog.LoadRscCatalog(catalogName.ConvertToChar())) {
     std::vector<VYNUnicodeString> keys;
     if (!attributeRefName.IsEmpty()) {
       keys.push_back("VYNKnowledge." + sectionText + "." + attributeRefName + ".LongHelpId");
@@ -463,25 +337,16 @@ void VYNLQBrowserDlg::UpdateHelp() {
   }
   if (helpId.IsEmpty()) helpId = "nodoc";
 
-  VYNCommand* active = VYNCommandSelector::GetDefaultCommandSelectorInstance()->GetActivatedCommand();
-  if (active == nullptr) return;
-  VYNICCHelp_var help = active;
-  if (!!help) help->SetHelpId(helpId);
+  if (VYNICCHelp_var help = VYNActiveCommandHelp(); !!help) help->SetHelpId(helpId);
 }
 
 void VYNLQBrowserDlg::StoreHelp() {
   _savedHelp = "";
-  VYNCommand* active = VYNCommandSelector::GetDefaultCommandSelectorInstance()->GetActivatedCommand();
-  if (active == nullptr) return;
-  VYNICCHelp_var help = active;
-  if (!!help) _savedHelp = help->GetHelpId();
+  if (VYNICCHelp_var help = VYNActiveCommandHelp(); !!help) _savedHelp = help->GetHelpId();
 }
 
 void VYNLQBrowserDlg::RestoreHelp() {
-  VYNCommand* active = VYNCommandSelector::GetDefaultCommandSelectorInstance()->GetActivatedCommand();
-  if (active == nullptr) return;
-  VYNICCHelp_var help = active;
-  if (!!help) help->SetHelpId(_savedHelp);
+  if (VYNICCHelp_var help = VYNActiveCommandHelp(); !!help) help->SetHelpId(_savedHelp);
 }
 
 // --- Actions -------------------------------------------------------------------------------------
@@ -500,33 +365,31 @@ void VYNLQBrowserDlg::jumpToKeyword(const VYNUnicodeString& iKeyword) {
     matches.push_back(VYNLQBrowserState_var::Adopt(state));
   };
   // Only dictionaries loaded already are searched: a jump never loads anything.
-  for (auto& [displayKey, object] : VYNLQBrowserSelectorLines::Entries(dictionaries)) {
-    VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
-    if (dictionary == nullptr || dictionary->isLoaded() == 0) continue;
+  VYNLQBrowserNavigator::VisitDictionaries(true, [&](VYNLQBrowserDictionnary& dictionary) {
     VYNUnicodeString displayName;
-    dictionary->GetTypeName(displayName);
+    dictionary.GetTypeName(displayName);
     const VYNHashDicVYNLQBrowserCompositeType* types = nullptr;
-    dictionary->getTypes(types);
+    dictionary.getTypes(types);
     for (auto& [key, listed] : VYNLQBrowserSelectorLines::Entries(types)) {
       VYNLQBrowserCompositeType_var entry;
-      dictionary->getTypeForKey(entry, key);
+      dictionary.getTypeForKey(entry, key);
       VYNUnicodeString pastable;
       if (!!entry) entry->getPastableText(pastable);
       // An entry without pastable text (a type, a function) is found by its key.
       const VYNUnicodeString& matched = pastable.IsEmpty() ? key : pastable;
       if (beginsWith(matched, iKeyword)) collect(displayName, key, "");
-      if (!entry || !entry->IsAKindOf("VYNLQBrowserFeatureType")) continue;
+      if (!entry || !entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) continue;
       VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry);
       if (featureType->isLoaded() == 0) continue;
       VYNHashDicVYNLQBrowserCompositeType* attributes = nullptr;
       featureType->getAttributes(attributes, 0);
-      for (auto& [attributeKey, attribute] : VYNLQBrowserSelectorLines::Entries(attributes)) {
+      for (auto& [attributeKey, attribute] : VYNLQBrowserSelectorLines::Entries(attributes))
         if (beginsWith(attributeKey, iKeyword)) collect(displayName, key, attributeKey);
-        attribute->Release();
-      }
+      if (attributes != nullptr) VYNLQBrowserSelectorLines::ReleaseValues(*attributes);
       delete attributes;
     }
-  }
+    return false;
+  });
   if (matches.empty()) return;
   VYNUnicodeString dictionary, section, subSection;
   matches.front()->getState(dictionary, section, subSection);
@@ -535,75 +398,10 @@ void VYNLQBrowserDlg::jumpToKeyword(const VYNUnicodeString& iKeyword) {
   onForwardNotification(nullptr, nullptr, nullptr);
 }
 
-void VYNLQBrowserDlg::showEntryOf(const VYNUnicodeString& iDictionaryName, const VYNUnicodeString& iEntryName) {
-  selectDictionaryLine(iDictionaryName);
-  // The switch of dictionary selects its first section on the way; only the target is a
-  // history entry.
-  const bool recording = _recordHistory;
-  _recordHistory = false;
-  onDictionnaryNotification(nullptr, nullptr, nullptr);
-  _recordHistory = recording;
-  VYNUnicodeString line = iEntryName;
-  list(SectionList)->SetSelect(&line, 1, 1);
-}
-
-void VYNLQBrowserDlg::onBrowseTypeNotification(VYNCommand*, VYNNotification*, void*) {
-  if (_attributes == nullptr) return;
-  const VYNUnicodeString subSection = VYNLQBrowserSelectorLines::SelectedText(list(SubSectionList));
-  VYNUnicodeString typeName;
-  if (VYNLQBrowserCompositeType* attribute = _attributes->Locate(subSection)) attribute->GetTypeName(typeName);
-  VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
-  if (factory == nullptr) VYNFatalError("AssertionFailed:factory", kSource, __LINE__);
-  const VYNHashDicVYNLQBrowserCompositeType* dictionaries = nullptr;
-  factory->getDictionnaries(dictionaries);
-  if (dictionaries == nullptr) return;
-  for (auto& [displayKey, object] : VYNLQBrowserSelectorLines::Entries(dictionaries)) {
-    VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
-    if (dictionary == nullptr || dictionary->isLoaded() == 0) continue;
-    VYNLQBrowserCompositeType_var entry;
-    dictionary->getTypeForKey(entry, typeName);
-    if (!entry || !entry->IsAKindOf("VYNLQBrowserFeatureType")) continue;
-    VYNUnicodeString internalName;
-    dictionary->getInternalName(internalName);
-    if (internalName == "Functions") continue;
-    VYNUnicodeString displayName;
-    dictionary->GetTypeName(displayName);
-    showEntryOf(displayName, typeName);
-    return;
-  }
-}
+void VYNLQBrowserDlg::onBrowseTypeNotification(VYNCommand*, VYNNotification*, void*) { _navigator->BrowseType(); }
 
 void VYNLQBrowserDlg::onBrowseSuperTypeNotification(VYNCommand*, VYNNotification*, void*) {
-  const VYNUnicodeString section = VYNLQBrowserSelectorLines::SelectedText(list(SectionList));
-  auto dictionary = VYNLQBrowserDictionnary_var::Adopt(getSelectedDictionnary());
-  VYNLQBrowserDictionnary* selected = dictionary;
-  if (selected == nullptr) return;
-  VYNLQBrowserTypeFactory* factory = VYNLQBrowserTypeFactory::getFactory();
-  if (factory == nullptr) VYNFatalError("AssertionFailed:factory", kSource, __LINE__);
-  VYNLQBrowserCompositeType_var entry;
-  selected->getTypeForKey(entry, section);
-  dictionary = nullptr;
-  if (!entry || !entry->IsAKindOf("VYNLQBrowserFeatureType")) return;
-  VYNLQBrowserFeatureType_var base;
-  VYNLQBrowserFeatureType_var(entry)->getBaseType(base);
-  VYNLQBrowserFeatureType* baseType = base;
-  if (baseType == nullptr) return;
-  VYNUnicodeString baseName;
-  baseType->GetTypeName(baseName);
-  const VYNHashDicVYNLQBrowserCompositeType* dictionaries = nullptr;
-  factory->getDictionnaries(dictionaries);
-  if (dictionaries == nullptr) return;
-  for (auto& [displayKey, object] : VYNLQBrowserSelectorLines::Entries(dictionaries)) {
-    VYNLQBrowserDictionnary* candidate = VYNLQBrowserDictionnary_var(object.Get());
-    if (candidate == nullptr || candidate->isLoaded() == 0) continue;
-    VYNLQBrowserCompositeType_var found;
-    candidate->getTypeForKey(found, baseName);
-    if (!found) continue;
-    VYNUnicodeString displayName;
-    candidate->GetTypeName(displayName);
-    showEntryOf(displayName, baseName);
-    return;
-  }
+  _navigator->BrowseSuperType();
 }
 
 void VYNLQBrowserDlg::onInheritedAttrsNotification(VYNCommand*, VYNNotification*, void*) {
@@ -617,10 +415,7 @@ void VYNLQBrowserDlg::onInsertDefinitionNotification(VYNCommand*, VYNNotificatio
   const VYNUnicodeString subSection = VYNLQBrowserSelectorLines::SelectedText(list(SubSectionList));
   const VYNUnicodeString section = VYNLQBrowserSelectorLines::SelectedText(list(SectionList));
   VYNLQBrowserCompositeType_var entry;
-  {
-    auto dictionary = VYNLQBrowserDictionnary_var::Adopt(getSelectedDictionnary());
-    if (VYNLQBrowserDictionnary* selected = dictionary) selected->getTypeForKey(entry, section);
-  }
+  _navigator->SelectedEntry(entry);
   VYNUnicodeString text;
   if (subSection.IsEmpty()) {
     if (!!entry) entry->getPastableText(text);
@@ -628,9 +423,9 @@ void VYNLQBrowserDlg::onInsertDefinitionNotification(VYNCommand*, VYNNotificatio
   } else {
     text = subSection;
     VYNLQBrowserCompositeType_var attribute;
-    if (!!entry && entry->IsAKindOf("VYNLQBrowserFeatureType"))
+    if (!!entry && entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName()))
       VYNLQBrowserFeatureType_var(entry)->getAttributeTypeForKey(attribute, subSection);
-    if (!!attribute && attribute->IsAKindOf("VYNLQBrowserSimpleType")) {
+    if (!!attribute && attribute->IsAKindOf(VYNLQBrowserSimpleType::ClassName())) {
       auto* simpleType = static_cast<VYNLQBrowserSimpleType*>(attribute.Get());
       VYNLQBrowserSimpleType::VYNValueType valueType = VYNLQBrowserSimpleType::Boolean;
       simpleType->getValueType(valueType);
@@ -659,20 +454,7 @@ void VYNLQBrowserDlg::onInsertDefinitionNotification(VYNCommand*, VYNNotificatio
 
   VYNLQEditorDlg* editor = _insertionEditor;
   if (editor == nullptr || editor->GetSensitivity() != VYNDlgEnable) return;
-  int start = 0, end = 0;
-  editor->GetSelection(start, end);
-  if (start > end) std::swap(start, end);
-  VYNUnicodeString result = editor->GetText();
-  const int length = result.GetLengthInChar();
-  if (end > 0 && start != end && end <= length) {
-    result.ReplaceSubString(start, end - start, text);
-  } else {
-    start = std::min(start, length);
-    result.Insert(start, text);
-  }
-  editor->ReplaceTextAsEdit(result);
-  const int caret = std::min(start + text.GetLengthInChar(), result.GetLengthInChar());
-  editor->SetSelection(caret, caret);
+  editor->AddText(text);
 }
 
 // --- Editor link and closing ----------------------------------------------------------------------

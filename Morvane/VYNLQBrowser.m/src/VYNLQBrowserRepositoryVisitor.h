@@ -15,20 +15,20 @@ class VYNLQBrowserRepositoryVisitor : public VYNPymDictionaryIndexVisitor {
   VYNListValVYNUnicodeString* _candidates;
 };
 
-/// Accepts the index elements of type repositories (kind 1).
+/// Accepts the index elements of type repositories.
 class VYNLQBrowserTypeRepositoryVisitor : public VYNLQBrowserRepositoryVisitor {
  public:
   using VYNLQBrowserRepositoryVisitor::VYNLQBrowserRepositoryVisitor;
   ~VYNLQBrowserTypeRepositoryVisitor() override;
-  bool acceptKind(int iKind) const override { return iKind == 1; }
+  bool acceptKind(int iKind) const override { return iKind == VYNPymIndexKind::Types; }
 };
 
-/// Accepts the index elements of function repositories (kind 2).
+/// Accepts the index elements of function repositories.
 class VYNLQBrowserFunctionRepositoryVisitor : public VYNLQBrowserRepositoryVisitor {
  public:
   using VYNLQBrowserRepositoryVisitor::VYNLQBrowserRepositoryVisitor;
   ~VYNLQBrowserFunctionRepositoryVisitor() override;
-  bool acceptKind(int iKind) const override { return iKind == 2; }
+  bool acceptKind(int iKind) const override { return iKind == VYNPymIndexKind::Functions; }
 };
 
 #endif

@@ -20,7 +20,7 @@ void VYNLQBrowserSelectorLines::InsertSorted(VYNDlgSelectorList& ioList, const V
       low = middle + 1;
     }
   }
-  ioList.SetLine(iLine, low, 64);
+  ioList.SetLine(iLine, low, VYNDlgListInsert);
 }
 
 VYNUnicodeString VYNLQBrowserSelectorLines::SelectedText(const VYNDlgSelectorList* iList) {

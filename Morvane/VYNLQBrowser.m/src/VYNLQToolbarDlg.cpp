@@ -6,6 +6,7 @@
 #include "VYNFatalError.h"
 #include "VYNIType.h"
 #include "VYNLQBrowserDlg.h"
+#include "VYNLQBrowserDlgClosedNotification.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLqeTypeWizard.h"
 #include "VYNMrvServices.h"
@@ -51,7 +52,7 @@ VYNLQToolbarDlg::VYNLQToolbarDlg(VYNDialog* iParent, const VYNString& iName,
 VYNLQToolbarDlg::~VYNLQToolbarDlg() {
   // Removal by identifier and by source address: neither reaches the dialogs, which the
   // toolkit may have deleted already.
-  if (_browserDlg != nullptr) RemoveAnalyseNotificationCB(_browserDlg, "VYNLQBrowserDlgClosedNotification");
+  if (_browserDlg != nullptr) RemoveAnalyseNotificationCB(_browserDlg, VYNLQBrowserDlgClosedNotification::ClassName());
   for (VYNCallbackId& id : _wizardCallbacks) RemoveAnalyseNotificationCB(std::exchange(id, 0));
   GetCallbackManager()->RemoveSubscriberCallbacks(this);
   _editorDlg = nullptr;
@@ -140,7 +141,7 @@ void VYNLQToolbarDlg::onBrowserNotification(VYNCommand*, VYNNotification*, void*
     _browserDlg = new VYNLQBrowserDlg(windowFor(editor), VYNILQBrowserDescription_var(_description), 1);
     _browserDlg->SetFather(this);
     _browserDlg->Build();
-    AddAnalyseNotificationCB(_browserDlg, "VYNLQBrowserDlgClosedNotification",
+    AddAnalyseNotificationCB(_browserDlg, VYNLQBrowserDlgClosedNotification::ClassName(),
                              &VYNLQToolbarDlg::onCloseBrowserDlgNotification, nullptr);
   }
   _browserDlg->SetVisibility(VYNDlgShow);
@@ -151,7 +152,7 @@ void VYNLQToolbarDlg::onBrowserNotification(VYNCommand*, VYNNotification*, void*
 }
 
 void VYNLQToolbarDlg::onCloseBrowserDlgNotification(VYNCommand*, VYNNotification*, void*) {
-  if (_browserDlg != nullptr) RemoveAnalyseNotificationCB(_browserDlg, "VYNLQBrowserDlgClosedNotification");
+  if (_browserDlg != nullptr) RemoveAnalyseNotificationCB(_browserDlg, VYNLQBrowserDlgClosedNotification::ClassName());
   _browserDlg = nullptr;
 }
 

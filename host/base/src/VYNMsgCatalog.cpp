@@ -2,9 +2,14 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
+
+#include "VYNContainedPath.h"
+#include "VYNTextEscape.h"
 
 #include <dlfcn.h>
 
@@ -14,9 +19,19 @@
 
 namespace {
 
+// The working folder when the library was loaded: relative VYN_CATALOG_PATH entries are taken
+// from it, so that a later change of folder never changes which catalogs a process finds.
+const std::filesystem::path startFolder = [] {
+  std::error_code error;
+  return std::filesystem::current_path(error);
+}();
+
+void printWarning(const std::string& line) { std::cerr << "warning: " << line << '\n'; }
+
 struct CatalogState {
   bool initialised = false;
   std::vector<std::filesystem::path> roots;
+  VYNCatalogRoots::WarningHandler warn = printWarning;
   // Parsed catalogs by (kind, name); a null entry remembers that none was found.
   std::map<std::pair<int, std::string>, std::shared_ptr<const VYNCatalogRoots::Texts>> cache;
 };
@@ -44,7 +59,7 @@ std::vector<std::filesystem::path> startupRoots() {
     std::stringstream folders(path);
     std::string folder;
     while (std::getline(folders, folder, ':'))
-      if (!folder.empty()) roots.emplace_back(folder);
+      if (!folder.empty()) roots.push_back((startFolder / folder).lexically_normal());
   }
   if (std::filesystem::path root = installationRoot(); !root.empty()) roots.push_back(root);
   return roots;
@@ -59,14 +74,28 @@ CatalogState& initialised() {
   return s;
 }
 
-std::shared_ptr<const VYNCatalogRoots::Texts> readCatalog(const std::filesystem::path& file) {
+// The catalog in `file`, or null with what is wrong in `problem`.
+std::shared_ptr<const VYNCatalogRoots::Texts> readCatalog(const std::filesystem::path& file, std::string& problem) {
   std::ifstream in(file, std::ios::binary);
-  if (!in) return nullptr;
+  if (!in) {
+    problem = "cannot be read";
+    return nullptr;
+  }
   nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
-  if (document.is_discarded() || !document.is_object()) return nullptr;
+  if (document.is_discarded()) {
+    problem = "invalid JSON";
+    return nullptr;
+  }
+  if (!document.is_object()) {
+    problem = "must be an object";
+    return nullptr;
+  }
   auto texts = std::make_shared<VYNCatalogRoots::Texts>();
   for (const auto& [key, value] : document.items()) {
-    if (!value.is_string()) return nullptr;
+    if (!value.is_string()) {
+      problem = "the value of \"" + VYNEscapeExcerpt(key, 40) + "\" must be a string";
+      return nullptr;
+    }
     (*texts)[key] = value.get<std::string>();
   }
   return texts;
@@ -100,8 +129,15 @@ void VYNCatalogRoots::Reset() {
   s.cache.clear();
 }
 
+VYNCatalogRoots::WarningHandler VYNCatalogRoots::SetWarningHandler(WarningHandler handler) {
+  CatalogState& s = state();
+  WarningHandler previous = std::move(s.warn);
+  s.warn = handler ? std::move(handler) : WarningHandler(printWarning);
+  return previous;
+}
+
 bool VYNCatalogRoots::IsValidName(const std::string& name) {
-  if (name.empty() || name.front() == '.') return false;
+  if (name.empty() || name.front() == '.' || name.size() > kMaxNameLength) return false;
   for (unsigned char c : name)
     if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
   return !std::filesystem::path(name).is_absolute();
@@ -117,16 +153,32 @@ std::shared_ptr<const VYNCatalogRoots::Texts> VYNCatalogRoots::Find(Kind kind, c
   for (const auto& root : s.roots) {
     const std::filesystem::path file = root / folder / (name + ".json");
     std::error_code error;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) continue;
+    const std::string shown = VYNEscapeText(file.string()) + ": (root): ";
+    if (!VYNIsWithin(root, file)) {
+      s.warn(shown + "leads outside its catalog root");
+      continue;
+    }
     if (!std::filesystem::is_regular_file(file, error)) continue;
-    texts = readCatalog(file);
-    break;
+    std::string problem;
+    texts = readCatalog(file, problem);
+    if (texts != nullptr) break;
+    s.warn(shown + problem + ", passed over");
   }
   s.cache.emplace(key, texts);
   return texts;
 }
 
 int VYNMsgCatalog::LoadMsgCatalog(const char* name) {
-  _texts = name ? VYNCatalogRoots::Find(VYNCatalogRoots::Kind::Message, name) : nullptr;
+  if (name == nullptr) {
+    _texts = nullptr;
+    return 0;
+  }
+  return LoadMsgCatalog(std::string(name));
+}
+
+int VYNMsgCatalog::LoadMsgCatalog(const std::string& name) {
+  _texts = VYNCatalogRoots::Find(VYNCatalogRoots::Kind::Message, name);
   return _texts != nullptr ? 1 : 0;
 }
 
@@ -137,7 +189,15 @@ VYNMsg VYNMsgCatalog::GetCatalogMsg(const VYNString& key) const {
 }
 
 int VYNRscCatalog::LoadRscCatalog(const char* name) {
-  _texts = name ? VYNCatalogRoots::Find(VYNCatalogRoots::Kind::Resource, name) : nullptr;
+  if (name == nullptr) {
+    _texts = nullptr;
+    return 0;
+  }
+  return LoadRscCatalog(std::string(name));
+}
+
+int VYNRscCatalog::LoadRscCatalog(const std::string& name) {
+  _texts = VYNCatalogRoots::Find(VYNCatalogRoots::Kind::Resource, name);
   return _texts != nullptr ? 1 : 0;
 }
 
@@ -150,6 +210,10 @@ int VYNRscCatalog::BuildResource(const VYNString& key, VYNUnicodeString& text) c
 }
 
 int VYNRscCatalog::BuildResource(const char* catalogName, const VYNString& key, VYNUnicodeString& text) {
+  return catalogName ? BuildResource(std::string(catalogName), key, text) : 0;
+}
+
+int VYNRscCatalog::BuildResource(const std::string& catalogName, const VYNString& key, VYNUnicodeString& text) {
   VYNRscCatalog catalog;
   if (!catalog.LoadRscCatalog(catalogName)) return 0;
   return catalog.BuildResource(key, text);

@@ -20,6 +20,10 @@ class VYNICCHelp : public VYNBaseUnknown {
 
 using VYNICCHelp_var = VYNInterfaceVar<VYNICCHelp>;
 
+/// The context help of the default selector's active command; null when no command is active
+/// or the active one offers no help.
+VYNICCHelp_var VYNActiveCommandHelp();
+
 /// Keeps track of the active command of the session.
 class VYNCommandSelector {
  public:

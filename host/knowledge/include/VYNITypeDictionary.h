@@ -14,6 +14,18 @@ extern const IID IID_VYNITypeDictionary;
 extern const IID IID_VYNITypeDictionaryInternal;
 extern const IID IID_VYNIBrowseTypeDictionary;
 
+/// The `flags` argument of the listing operations (`ListTypes`, `ListAttributes`): reserved,
+/// always this value.
+constexpr int VYNPymListFlagsNone = 0;
+
+/// Kinds of the elements of the dictionary index.
+namespace VYNPymIndexKind {
+/// An element whose repositories hold types.
+constexpr int Types = 1;
+/// An element whose repositories hold functions.
+constexpr int Functions = 2;
+}  // namespace VYNPymIndexKind
+
 /// The types and signatures of the open knowledge base, by package.
 ///
 /// Once the knowledge base is closed, a dictionary that someone still holds answers E_FAIL
@@ -52,8 +64,8 @@ class VYNPymDictionaryIndexElement {
   int getKind() const { return _kind; }
   /// Every repository of the element, installed or not, as narrow UTF-8.
   const VYNListValVYNString& getRepositories() const { return _repositories; }
-  /// Whether the knowledge base lists `name` as installed; any name is installed when the
-  /// knowledge base lists none.
+  /// Whether the knowledge base lists `name` as installed; when it lists none, the names of
+  /// its packages are the installed ones.
   bool isInstalled(const VYNString& name) const;
 
  private:

@@ -67,7 +67,8 @@ using Catalog = std::map<std::string, std::string>;
 
 /// Everything a knowledge-base folder holds.
 struct KnowledgeBaseData {
-  /// False when the file lists no installed names, meaning every package is installed.
+  /// False when the file lists no installed names, meaning every package (and nothing else)
+  /// is installed.
   bool hasInstalled = false;
   std::vector<std::string> installed;
   std::vector<PackageData> packages;

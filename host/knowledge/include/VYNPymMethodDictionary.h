@@ -8,6 +8,19 @@
 #include "VYNUnicodeString.h"
 
 extern const IID IID_VYNIPymArg;
+
+/// Kinds of signatures (`VYNIPymSignature::Kind`).
+namespace VYNPymSignatureKind {
+/// A function of a package.
+constexpr int Function = 1;
+/// A method: called on an object, which is its first argument.
+constexpr int Method = 2;
+/// A function too, of the host's second kind of functions.
+constexpr int OtherFunction = 3;
+}  // namespace VYNPymSignatureKind
+
+/// The bits of a signature's flag byte of which one must be set for the signature to be listed.
+constexpr unsigned char VYNPymSignatureListedFlags = 0xC0;
 extern const IID IID_VYNIPymSignature;
 extern const IID IID_VYNIPymParm;
 

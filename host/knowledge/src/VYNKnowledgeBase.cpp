@@ -36,10 +36,12 @@ VYNKnowledgeModel::VYNKnowledgeModel(vynkb::KnowledgeBaseData loaded) : data(std
   magnitudes.reserve(data.magnitudes.size());
   for (const vynkb::MagnitudeData& magnitude : data.magnitudes) magnitudes.push_back(new VYNKnowledgeMagnitude(magnitude));
 
-  std::shared_ptr<const std::unordered_set<std::string>> installed;
-  if (data.hasInstalled) {
-    installed = std::make_shared<const std::unordered_set<std::string>>(data.installed.begin(), data.installed.end());
-  }
+  // Without an installed list every package is installed, and no other name: an index
+  // repository that is no package stays uninstalled.
+  auto names = std::make_shared<std::unordered_set<std::string>>(data.installed.begin(), data.installed.end());
+  if (!data.hasInstalled)
+    for (const vynkb::PackageData& package : data.packages) names->insert(package.name);
+  std::shared_ptr<const std::unordered_set<std::string>> installed = std::move(names);
   index.reserve(data.index.size());
   for (const vynkb::IndexElementData& element : data.index) {
     VYNListValVYNString repositories;

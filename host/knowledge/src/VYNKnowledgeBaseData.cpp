@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "VYNContainedPath.h"
+#include "VYNTextEscape.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -26,10 +29,15 @@ using nlohmann::json;
 
 const std::string kRoot = "(root)";
 const std::string kKnowledgeFile = "knowledge.json";
+const std::string kOutside = "leads outside the knowledge base";
 
-// JSON quoting keeps every error on one line, whatever the name holds, and leaves
-// non-ASCII characters as they are.
-std::string Quote(const std::string& text) { return json(text).dump(); }
+// Quoted with the escapes of every printed text, and \" for a quote: one line of valid UTF-8
+// whatever the name holds, non-ASCII characters kept as they are.
+std::string Quote(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : VYNEscapeText(text)) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return quoted + "\"";
+}
 
 std::string Member(const std::string& place, std::string_view key) {
   if (place == kRoot) return std::string(key);
@@ -47,6 +55,19 @@ std::string TypePlace(std::size_t package, std::size_t type) {
   return "packages[" + std::to_string(package) + "].types[" + std::to_string(type) + "]";
 }
 
+// The parser quotes the whole token it was reading, which may be a long stretch of the file:
+// an error line keeps a short escaped excerpt of it.
+std::string ShortenLastRead(const std::string& detail) {
+  static constexpr std::string_view kLastRead = "last read: '";
+  const auto start = detail.find(kLastRead);
+  if (start == std::string::npos) return detail;
+  const auto from = start + kLastRead.size();
+  auto end = detail.find("'; expected ", from);
+  if (end == std::string::npos) end = detail.rfind('\'');
+  if (end == std::string::npos || end < from) return detail;
+  return detail.substr(0, from) + VYNEscapeExcerpt(std::string_view(detail).substr(from, end - from), 24) + detail.substr(end);
+}
+
 // Strips the library's "[json.exception.parse_error.101] " tag; the rest carries line and column.
 std::string ParserDetail(std::string_view what) {
   if (what.starts_with("[json.exception.")) {
@@ -58,7 +79,7 @@ std::string ParserDetail(std::string_view what) {
   std::string detail =
       json::parse(json(std::string(what)).dump(-1, ' ', false, json::error_handler_t::replace)).get<std::string>();
   std::replace_if(detail.begin(), detail.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-  return detail;
+  return ShortenLastRead(detail);
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
@@ -439,6 +460,11 @@ void LoadCatalogs(const fs::path& folder, const std::string& subfolder, std::map
                   std::vector<std::string>& errors) {
   const fs::path directory = folder / subfolder;
   std::error_code ec;
+  if (!fs::exists(fs::symlink_status(directory, ec))) return;
+  if (!VYNIsWithin(folder, directory)) {
+    Checker(subfolder, errors).Report(kRoot, kOutside);
+    return;
+  }
   const auto status = fs::status(directory, ec);
   if (!fs::exists(status)) return;
   if (!fs::is_directory(status)) {
@@ -458,7 +484,11 @@ void LoadCatalogs(const fs::path& folder, const std::string& subfolder, std::map
   std::sort(files.begin(), files.end());
 
   for (const fs::path& file : files) {
-    Checker check(subfolder + "/" + file.filename().string(), errors);
+    Checker check(subfolder + "/" + VYNEscapeText(file.filename().string()), errors);
+    if (!VYNIsWithin(folder, file)) {
+      check.Report(kRoot, kOutside);
+      continue;
+    }
     const auto text = ReadWholeFile(file);
     if (!text) {
       check.Report(kRoot, "cannot be read");
@@ -478,8 +508,17 @@ void LoadCatalogs(const fs::path& folder, const std::string& subfolder, std::map
 void LoadKnowledgeFile(const fs::path& path, KnowledgeBaseData& out, std::vector<std::string>& errors) {
   Checker check(kKnowledgeFile, errors);
   std::error_code ec;
-  if (!fs::exists(path, ec)) {
+  const auto status = fs::symlink_status(path, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory) {
+    check.Report(kRoot, "cannot be read");
+    return;
+  }
+  if (!fs::exists(status)) {
     check.Report(kRoot, "file not found");
+    return;
+  }
+  if (!VYNIsWithin(path.parent_path(), path)) {
+    check.Report(kRoot, kOutside);
     return;
   }
   if (const auto size = fs::file_size(path, ec); !ec && size > limits().maxFileBytes) {
@@ -518,12 +557,20 @@ bool LoadKnowledgeBaseData(const fs::path& folder, KnowledgeBaseData& out, std::
 
   std::error_code ec;
   const auto folderStatus = fs::status(folder, ec);
+  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+    Checker(".", errors).Report(kRoot, "cannot be read");
+    return false;
+  }
   if (!fs::exists(folderStatus)) {
     Checker(".", errors).Report(kRoot, "no such folder");
     return false;
   }
   if (!fs::is_directory(folderStatus)) {
     Checker(".", errors).Report(kRoot, "not a folder");
+    return false;
+  }
+  if (fs::directory_iterator(folder, ec); ec) {
+    Checker(".", errors).Report(kRoot, "cannot be read");
     return false;
   }
 

@@ -41,7 +41,8 @@ std::vector<VYNIType_var> superTypeChain(const VYNIType_var& type) {
 }
 
 bool isListedMethod(const VYNIPymSignature_var& signature) {
-  return !!signature && signature->Kind() == 2 && (signature->Flags() & 0xC0) != 0 &&
+  return !!signature && signature->Kind() == VYNPymSignatureKind::Method &&
+         (signature->Flags() & VYNPymSignatureListedFlags) != 0 &&
          signature->Availability() != 0 && !signature->Name().IsEmpty() && signature->ArgumentCount() >= 1;
 }
 
@@ -137,7 +138,7 @@ void VYNLqeTypeWizard::listTypes() {
   std::vector<std::pair<VYNUnicodeString, VYNIType_var>> types;
   for (const VYNUnicodeString& package : packages) {
     VYNListValVYNIType_var declared;
-    dictionary->ListTypes(package, declared, 0);
+    dictionary->ListTypes(package, declared, VYNPymListFlagsNone);
     for (const VYNIType_var& type : declared) {
       if (!!type) types.emplace_back(nameOf(type), type);
     }
@@ -217,7 +218,7 @@ void VYNLqeTypeWizard::showSelectedType() {
     VYNIAttributesDescription_var description = member.Get();
     if (!description) continue;
     VYNListValVYNAttributeInfos own;
-    description->ListAttributes(own, 0);
+    description->ListAttributes(own, VYNPymListFlagsNone);
     for (const VYNAttributeInfos& attribute : own) {
       if (!names.insert(attribute.Name()).second) continue;
       _attributeList->SetLine(attribute.Name(), -1, VYNDlgListInsert);

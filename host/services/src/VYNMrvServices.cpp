@@ -6,7 +6,8 @@ VYNUnicodeString VYNMrvServices::GetStringToPasteInEditor(const VYNIPymSignature
   if (name.IsEmpty()) return {};
   const int kind = signature->Kind();
   const int arguments = signature->ArgumentCount();
-  if (kind == 2) return "->" + name + "(" + (arguments > 1 ? CaretMarker() : "") + ")";
-  if (kind == 1 || kind == 3) return name + "(" + (arguments > 0 ? CaretMarker() : "") + ")";
+  if (kind == VYNPymSignatureKind::Method) return "->" + name + "(" + (arguments > 1 ? CaretMarker() : "") + ")";
+  if (kind == VYNPymSignatureKind::Function || kind == VYNPymSignatureKind::OtherFunction)
+    return name + "(" + (arguments > 0 ? CaretMarker() : "") + ")";
   return name;
 }

@@ -49,7 +49,7 @@ int destroyed = 0;
 class VYNOMTBase : public VYNBaseUnknown {
   VYN_DECLARE_CLASS
  public:
-  explicit VYNOMTBase(int value = 7) : value(value) {}
+  explicit VYNOMTBase(int iValue = 7) : value(iValue) {}
   VYNOMTBase(const VYNOMTBase&) = default;
   int value;
   int Payload() const { return value; }
@@ -376,7 +376,7 @@ TEST_F(HostAdapterTest, AdapterKeepsTheImplementationAlive) {
   EXPECT_EQ(object->Release(), 1u);  // the caller's reference is gone
   EXPECT_EQ(destroyed, destroyedBefore);
   EXPECT_EQ(value->Value(), 3);
-  EXPECT_EQ(value->GetImpl(0)->IsAKindOf("VYNOMTBase"), 1);
+  EXPECT_EQ(value->GetImpl(0)->IsAKindOf(VYNOMTBase::ClassName()), 1);
   value->Release();
   EXPECT_EQ(destroyed, destroyedBefore + 1);
 }
@@ -470,40 +470,40 @@ TEST_F(HostObjectModelTest, IsAKindOfFollowsParentNamesAndBaseMetaObjects) {
   auto* viaBase = new VYNOMTViaBase;
   auto* adoptive = new VYNOMTAdoptive;
 
-  EXPECT_EQ(base->IsAKindOf("VYNOMTBase"), 1);
-  EXPECT_EQ(base->IsAKindOf("VYNBaseUnknown"), 1);
-  EXPECT_EQ(base->IsAKindOf("VYNOMTChild"), 0);
+  EXPECT_EQ(base->IsAKindOf(VYNOMTBase::ClassName()), 1);
+  EXPECT_EQ(base->IsAKindOf(VYNBaseUnknown::ClassName()), 1);
+  EXPECT_EQ(base->IsAKindOf(VYNOMTChild::ClassName()), 0);
 
-  EXPECT_EQ(child->IsAKindOf("VYNOMTChild"), 1);
-  EXPECT_EQ(child->IsAKindOf("VYNOMTBase"), 1);
-  EXPECT_EQ(child->IsAKindOf("VYNBaseUnknown"), 1);
-  EXPECT_EQ(child->IsAKindOf("VYNOMTGrandChild"), 0);
+  EXPECT_EQ(child->IsAKindOf(VYNOMTChild::ClassName()), 1);
+  EXPECT_EQ(child->IsAKindOf(VYNOMTBase::ClassName()), 1);
+  EXPECT_EQ(child->IsAKindOf(VYNBaseUnknown::ClassName()), 1);
+  EXPECT_EQ(child->IsAKindOf(VYNOMTGrandChild::ClassName()), 0);
 
   // Parent names further up.
-  EXPECT_EQ(grandChild->IsAKindOf("VYNOMTGrandChild"), 1);
-  EXPECT_EQ(grandChild->IsAKindOf("VYNOMTChild"), 1);
-  EXPECT_EQ(grandChild->IsAKindOf("VYNOMTBase"), 1);
-  EXPECT_EQ(grandChild->IsAKindOf("VYNBaseUnknown"), 1);
+  EXPECT_EQ(grandChild->IsAKindOf(VYNOMTGrandChild::ClassName()), 1);
+  EXPECT_EQ(grandChild->IsAKindOf(VYNOMTChild::ClassName()), 1);
+  EXPECT_EQ(grandChild->IsAKindOf(VYNOMTBase::ClassName()), 1);
+  EXPECT_EQ(grandChild->IsAKindOf(VYNBaseUnknown::ClassName()), 1);
 
   // The base meta object's chain, its parent names included.
-  EXPECT_EQ(viaBase->IsAKindOf("VYNOMTViaBase"), 1);
-  EXPECT_EQ(viaBase->IsAKindOf("VYNOMTChild"), 1);
-  EXPECT_EQ(viaBase->IsAKindOf("VYNOMTBase"), 1);
-  EXPECT_EQ(viaBase->IsAKindOf("VYNBaseUnknown"), 1);
+  EXPECT_EQ(viaBase->IsAKindOf(VYNOMTViaBase::ClassName()), 1);
+  EXPECT_EQ(viaBase->IsAKindOf(VYNOMTChild::ClassName()), 1);
+  EXPECT_EQ(viaBase->IsAKindOf(VYNOMTBase::ClassName()), 1);
+  EXPECT_EQ(viaBase->IsAKindOf(VYNBaseUnknown::ClassName()), 1);
 
   // A parent that is not the C++ base: the registration decides.
-  EXPECT_EQ(adoptive->IsAKindOf("VYNOMTBase"), 1);
+  EXPECT_EQ(adoptive->IsAKindOf(VYNOMTBase::ClassName()), 1);
   // Both links: an unrelated parent name and VYNOMTBase as base meta object.
-  EXPECT_TRUE(VYNOMTBaseLinked::MetaObject()->IsAKindOf("VYNOMTOther"));
-  EXPECT_TRUE(VYNOMTBaseLinked::MetaObject()->IsAKindOf("VYNOMTBase"));
-  EXPECT_FALSE(VYNOMTBaseLinked::MetaObject()->IsAKindOf("VYNOMTChild"));
+  EXPECT_TRUE(VYNOMTBaseLinked::MetaObject()->IsAKindOf(VYNOMTOther::ClassName()));
+  EXPECT_TRUE(VYNOMTBaseLinked::MetaObject()->IsAKindOf(VYNOMTBase::ClassName()));
+  EXPECT_FALSE(VYNOMTBaseLinked::MetaObject()->IsAKindOf(VYNOMTChild::ClassName()));
 
   // Never true for other names, the chain ends or nothing.
   for (VYNBaseUnknown* object : {static_cast<VYNBaseUnknown*>(base), static_cast<VYNBaseUnknown*>(child),
                                  static_cast<VYNBaseUnknown*>(grandChild), static_cast<VYNBaseUnknown*>(viaBase)}) {
     SCOPED_TRACE(object->IsA());
-    EXPECT_EQ(object->IsAKindOf("VYNOMTOther"), 0);
-    EXPECT_EQ(object->IsAKindOf("VYNOMTDetached"), 0);
+    EXPECT_EQ(object->IsAKindOf(VYNOMTOther::ClassName()), 0);
+    EXPECT_EQ(object->IsAKindOf(VYNOMTDetached::ClassName()), 0);
     EXPECT_EQ(object->IsAKindOf("VYNNull"), 0);
     EXPECT_EQ(object->IsAKindOf("VYNnull"), 0);
     EXPECT_EQ(object->IsAKindOf(""), 0);
@@ -520,12 +520,12 @@ TEST_F(HostObjectModelTest, NullParentCutsTheCppBaseUnlessItIsTheBaseMetaObject)
   auto* detached = new VYNOMTDetached;
   VYNOMTBase* asCppBase = detached;  // it is a VYNOMTBase in C++ ...
   EXPECT_STREQ(asCppBase->IsA(), "VYNOMTDetached");
-  EXPECT_EQ(asCppBase->IsAKindOf("VYNOMTDetached"), 1);
-  EXPECT_EQ(asCppBase->IsAKindOf("VYNOMTBase"), 0);  // ... but not by its registration
-  EXPECT_EQ(asCppBase->IsAKindOf("VYNBaseUnknown"), 1);
+  EXPECT_EQ(asCppBase->IsAKindOf(VYNOMTDetached::ClassName()), 1);
+  EXPECT_EQ(asCppBase->IsAKindOf(VYNOMTBase::ClassName()), 0);  // ... but not by its registration
+  EXPECT_EQ(asCppBase->IsAKindOf(VYNBaseUnknown::ClassName()), 1);
   // With the C++ base passed as base meta object, the base is followed.
   auto* viaBase = new VYNOMTViaBase;
-  EXPECT_EQ(viaBase->IsAKindOf("VYNOMTChild"), 1);
+  EXPECT_EQ(viaBase->IsAKindOf(VYNOMTChild::ClassName()), 1);
   viaBase->Release();
   detached->Release();
 }
@@ -533,8 +533,8 @@ TEST_F(HostObjectModelTest, NullParentCutsTheCppBaseUnlessItIsTheBaseMetaObject)
 TEST_F(HostObjectModelTest, IsAKindOfKnowsAncestorsNotYetUsed) {
   // Nothing in this program touches VYNOMTQuietTop or VYNOMTQuietMid before this test.
   auto* leaf = new VYNOMTQuietLeaf;
-  EXPECT_EQ(leaf->IsAKindOf("VYNOMTQuietMid"), 1);
-  EXPECT_EQ(leaf->IsAKindOf("VYNOMTQuietTop"), 1);
+  EXPECT_EQ(leaf->IsAKindOf(VYNOMTQuietMid::ClassName()), 1);
+  EXPECT_EQ(leaf->IsAKindOf(VYNOMTQuietTop::ClassName()), 1);
   EXPECT_NE(fct_RetrieveMetaObject("VYNOMTQuietTop"), nullptr);
   leaf->Release();
 }
@@ -542,11 +542,11 @@ TEST_F(HostObjectModelTest, IsAKindOfKnowsAncestorsNotYetUsed) {
 TEST_F(HostObjectModelTest, LoopingRegistrationsEnd) {
   auto* self = new VYNOMTSelfParent;
   auto* cycle = new VYNOMTCycleA;
-  EXPECT_EQ(self->IsAKindOf("VYNOMTSelfParent"), 1);
-  EXPECT_EQ(self->IsAKindOf("VYNOMTOther"), 0);
-  EXPECT_EQ(cycle->IsAKindOf("VYNOMTCycleB"), 1);
-  EXPECT_EQ(cycle->IsAKindOf("VYNOMTOther"), 0);
-  EXPECT_EQ(VYNOMTCycleB::MetaObject()->IsAKindOf("VYNOMTCycleA"), true);
+  EXPECT_EQ(self->IsAKindOf(VYNOMTSelfParent::ClassName()), 1);
+  EXPECT_EQ(self->IsAKindOf(VYNOMTOther::ClassName()), 0);
+  EXPECT_EQ(cycle->IsAKindOf(VYNOMTCycleB::ClassName()), 1);
+  EXPECT_EQ(cycle->IsAKindOf(VYNOMTOther::ClassName()), 0);
+  EXPECT_EQ(VYNOMTCycleB::MetaObject()->IsAKindOf(VYNOMTCycleA::ClassName()), true);
   VYNRegisterAdapter(IID_VYNOMTIValue, "VYNOMTNowhere", MakeValueAdapter);
   HRESULT hr = S_OK;
   EXPECT_EQ(Query<void>(cycle, IID_VYNOMTIValue, &hr), nullptr);
@@ -602,7 +602,7 @@ TEST_F(HostObjectModelTest, MetaObjectsAreFoundByNameAndRecordTheirRegistration)
   EXPECT_EQ(VYNMetaObject::Find(IID_VYNBaseUnknown), root);
   EXPECT_EQ(ping->Size(), sizeof(VYNOMTIPing));
   EXPECT_STREQ(ping->Framework(), "OMTFramework");
-  EXPECT_TRUE(ping->IsAKindOf("VYNBaseUnknown"));
+  EXPECT_TRUE(ping->IsAKindOf(VYNBaseUnknown::ClassName()));
 
   EXPECT_EQ(fct_RetrieveMetaObject("VYNOMTNoSuchClass"), nullptr);
   EXPECT_EQ(fct_RetrieveMetaObject(nullptr), nullptr);
@@ -852,7 +852,7 @@ TEST_F(HostObjectModelTest, DerivingFromAnInterfaceOffersIt) {
   EXPECT_EQ(Query<VYNBaseUnknown>(plain, IID_VYNBaseUnknown, &hr), static_cast<VYNBaseUnknown*>(plain));
   plain->Release();
   EXPECT_EQ(plain->QueryInterface(IID_VYNOMTIPing, nullptr), E_INVALIDARG);
-  EXPECT_EQ(plain->IsAKindOf("VYNOMTIPing"), 1);
+  EXPECT_EQ(plain->IsAKindOf(VYNOMTIPing::ClassName()), 1);
   plain->Release();
 }
 

@@ -97,72 +97,72 @@ struct RoutingCase {
 TEST_F(HostCommandTest, NotificationsClimbTheFatherChainAndStopAtTheFirstCommandWithAMatch) {
   const std::vector<RoutingCase> cases = {
       {"only the root analyses it",
-       [](auto chain, VYNCommand* from, VYNCommand*, Log& log) {
-         chain[2]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(log, "root"), nullptr);
+       [](auto chain, VYNCommand* from, VYNCommand*, Log& into) {
+         chain[2]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(into, "root"), nullptr);
        },
        "VYNCMTPing",
        {"root"}},
       {"the nearest command with a match hides the ones above",
-       [](auto chain, VYNCommand* from, VYNCommand*, Log& log) {
-         chain[2]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(log, "root"), nullptr);
-         chain[1]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(log, "middle"), nullptr);
+       [](auto chain, VYNCommand* from, VYNCommand*, Log& into) {
+         chain[2]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(into, "root"), nullptr);
+         chain[1]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(into, "middle"), nullptr);
        },
        "VYNCMTPing",
        {"middle"}},
       {"a callback for another class does not stop the walk",
-       [](auto chain, VYNCommand* from, VYNCommand*, Log& log) {
-         chain[0]->AddAnalyseNotificationCB(from, "VYNCMTOther", Record(log, "leaf other"), nullptr);
-         chain[1]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(log, "middle"), nullptr);
+       [](auto chain, VYNCommand* from, VYNCommand*, Log& into) {
+         chain[0]->AddAnalyseNotificationCB(from, "VYNCMTOther", Record(into, "leaf other"), nullptr);
+         chain[1]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(into, "middle"), nullptr);
        },
        "VYNCMTPing",
        {"middle"}},
       {"a callback for another source does not stop the walk",
-       [](auto chain, VYNCommand* from, VYNCommand* other, Log& log) {
-         chain[0]->AddAnalyseNotificationCB(other, "VYNCMTPing", Record(log, "leaf stranger"), nullptr);
-         chain[2]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(log, "root"), nullptr);
+       [](auto chain, VYNCommand* from, VYNCommand* other, Log& into) {
+         chain[0]->AddAnalyseNotificationCB(other, "VYNCMTPing", Record(into, "leaf stranger"), nullptr);
+         chain[2]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(into, "root"), nullptr);
        },
        "VYNCMTPing",
        {"root"}},
       {"a null source matches any sender",
-       [](auto chain, VYNCommand*, VYNCommand*, Log& log) {
-         chain[1]->AddAnalyseNotificationCB(nullptr, "VYNCMTPing", Record(log, "middle any"), nullptr);
+       [](auto chain, VYNCommand*, VYNCommand*, Log& into) {
+         chain[1]->AddAnalyseNotificationCB(nullptr, "VYNCMTPing", Record(into, "middle any"), nullptr);
        },
        "VYNCMTPing",
        {"middle any"}},
       {"every match at the command runs, in registration order, and only there",
-       [](auto chain, VYNCommand* from, VYNCommand*, Log& log) {
-         chain[0]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(log, "leaf 1"), nullptr);
-         chain[0]->AddAnalyseNotificationCB(nullptr, "VYNCMTOther", Record(log, "leaf other"), nullptr);
-         chain[0]->AddAnalyseNotificationCB(nullptr, "VYNCMTPing", Record(log, "leaf 2"), nullptr);
-         chain[1]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(log, "middle"), nullptr);
+       [](auto chain, VYNCommand* from, VYNCommand*, Log& into) {
+         chain[0]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(into, "leaf 1"), nullptr);
+         chain[0]->AddAnalyseNotificationCB(nullptr, "VYNCMTOther", Record(into, "leaf other"), nullptr);
+         chain[0]->AddAnalyseNotificationCB(nullptr, "VYNCMTPing", Record(into, "leaf 2"), nullptr);
+         chain[1]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(into, "middle"), nullptr);
        },
        "VYNCMTPing",
        {"leaf 1", "leaf 2"}},
       {"a callback for a class matches its kinds",
-       [](auto chain, VYNCommand* from, VYNCommand*, Log& log) {
-         chain[0]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(log, "leaf ping"), nullptr);
+       [](auto chain, VYNCommand* from, VYNCommand*, Log& into) {
+         chain[0]->AddAnalyseNotificationCB(from, "VYNCMTPing", Record(into, "leaf ping"), nullptr);
        },
        "VYNCMTLoudPing",
        {"leaf ping"}},
       {"a callback for a kind does not match its parent class",
-       [](auto chain, VYNCommand* from, VYNCommand*, Log& log) {
-         chain[0]->AddAnalyseNotificationCB(from, "VYNCMTLoudPing", Record(log, "leaf loud"), nullptr);
-         chain[2]->AddAnalyseNotificationCB(from, "VYNNotification", Record(log, "root any kind"), nullptr);
+       [](auto chain, VYNCommand* from, VYNCommand*, Log& into) {
+         chain[0]->AddAnalyseNotificationCB(from, "VYNCMTLoudPing", Record(into, "leaf loud"), nullptr);
+         chain[2]->AddAnalyseNotificationCB(from, "VYNNotification", Record(into, "root any kind"), nullptr);
        },
        "VYNCMTPing",
        {"root any kind"}},
       {"a callback registered with an object matches every notification of its class",
-       [](auto chain, VYNCommand* from, VYNCommand*, Log& log) {
+       [](auto chain, VYNCommand* from, VYNCommand*, Log& into) {
          VYNNotification* model = new VYNCMTPing;
-         chain[1]->AddAnalyseNotificationCB(from, model, Record(log, "middle by object"), nullptr);
+         chain[1]->AddAnalyseNotificationCB(from, model, Record(into, "middle by object"), nullptr);
          model->Release();
        },
        "VYNCMTLoudPing",
        {"middle by object"}},
       {"no match anywhere drops the notification",
-       [](auto chain, VYNCommand*, VYNCommand* other, Log& log) {
-         chain[0]->AddAnalyseNotificationCB(other, "VYNCMTPing", Record(log, "leaf stranger"), nullptr);
-         chain[2]->AddAnalyseNotificationCB(nullptr, "VYNCMTOther", Record(log, "root other"), nullptr);
+       [](auto chain, VYNCommand*, VYNCommand* other, Log& into) {
+         chain[0]->AddAnalyseNotificationCB(other, "VYNCMTPing", Record(into, "leaf stranger"), nullptr);
+         chain[2]->AddAnalyseNotificationCB(nullptr, "VYNCMTOther", Record(into, "root other"), nullptr);
        },
        "VYNCMTPing",
        {}},
@@ -240,7 +240,7 @@ TEST_F(HostCommandTest, CallbacksAreRemovedByIdentifierOrBySourceAndClass) {
 // A command whose handler is bound in the base class and overridden below it.
 class VYNCMTHandlerBase : public VYNCommand {
  public:
-  VYNCMTHandlerBase(VYNCommand* source, Log& log) : VYNCommand(nullptr, "handler"), log(log) {
+  VYNCMTHandlerBase(VYNCommand* source, Log& iLog) : VYNCommand(nullptr, "handler"), log(iLog) {
     AddAnalyseNotificationCB(source, "VYNCMTPing", &VYNCMTHandlerBase::OnPing, &this->log);
     byObject = new VYNCMTOther;
     AddAnalyseNotificationCB(source, byObject, &VYNCMTHandlerBase::OnOther, nullptr);
@@ -362,7 +362,7 @@ TEST_F(HostCommandTest, DestroyingAFatherDetachesItsChildren) {
 // Writes its name to a log when destroyed.
 class VYNCMTNoisy : public VYNCommand {
  public:
-  VYNCMTNoisy(VYNCommand* father, const char* name, Log& log) : VYNCommand(father, name), log(log) {}
+  VYNCMTNoisy(VYNCommand* father, const char* name, Log& iLog) : VYNCommand(father, name), log(iLog) {}
   ~VYNCMTNoisy() override { log.push_back(std::string("deleted ") + GetName().CastToCharPtr()); }
   Log& log;
 };
@@ -421,7 +421,7 @@ TEST_F(HostCommandTest, TheQueueIsFlushedInRequestOrderWhenTheOutermostScopeEnds
 
 class VYNCMTSubscriber : public VYNEventSubscriber {
  public:
-  explicit VYNCMTSubscriber(Log* log = nullptr) : log(log) {}
+  explicit VYNCMTSubscriber(Log* iLog = nullptr) : log(iLog) {}
   virtual void OnEvent(const char* event, void*, VYNNotification*, void*, VYNCallbackId) {
     log->push_back(std::string("base ") + event);
   }
@@ -628,6 +628,7 @@ TEST_F(HostCommandSelectorTest, TheActiveCommandOffersContextHelpAndIsClearedWhe
   selector->SetActivatedCommand(plain);
   VYNICCHelp_var none = selector->GetActivatedCommand();
   EXPECT_TRUE(none.IsNull()) << "a command without the interface refuses it";
+  EXPECT_TRUE(VYNActiveCommandHelp().IsNull());
 
   selector->SetActivatedCommand(helpful);
   {
@@ -637,11 +638,14 @@ TEST_F(HostCommandSelectorTest, TheActiveCommandOffersContextHelpAndIsClearedWhe
     help->SetHelpId("VYNCMTHelp.Changed");
   }
   EXPECT_EQ(helpful->helpId, "VYNCMTHelp.Changed");
+  ASSERT_FALSE(VYNActiveCommandHelp().IsNull()) << "the active command's help, looked up once";
+  EXPECT_EQ(VYNActiveCommandHelp()->GetHelpId(), "VYNCMTHelp.Changed");
 
   delete plain;
   EXPECT_EQ(selector->GetActivatedCommand(), helpful) << "another command's end leaves it";
   delete helpful;
   EXPECT_EQ(selector->GetActivatedCommand(), nullptr);
+  EXPECT_TRUE(VYNActiveCommandHelp().IsNull()) << "no active command, no help";
 }
 
 }  // namespace

@@ -580,12 +580,7 @@ TEST_F(StateCommandTest, TitlesComeFromTheCommandsResourceCatalogs) {
 
 TEST_F(StateCommandTest, InstancesAnswerTheirTypeFromTheOpenKnowledgeBase) {
   OpenKnowledge();
-  VYNITypeDictionary_var types = VYNGlobalFunctions::GetTypeDictionary();
-  auto find = [&](const char* name) {
-    VYNIType_var type;
-    types->FindType(name, type);
-    return type;
-  };
+  auto find = [](const char* name) { return vyntest::KnowledgeType(name); };
   struct Case {
     const char* typeName;
     const char* askedType;

@@ -218,7 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OnePackage(R"({"name": "A", "super": "Sh\"a\nft"}, {"name": "B", "super": "Wälze"})"),
                       {kK + R"(packages[0].types[0].super: names no type: "Sh\"a\nft")",
                        kK + R"(packages[0].types[1].super: names no type: "Wälze")"}}),
-    [](const ::testing::TestParamInfo<MalformedCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<MalformedCase>& tested) { return tested.param.label; });
 
 struct UnparsableCase {
   std::string label;
@@ -257,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "knowledge.json: (root): invalid JSON: parse error at line 1, column 39: "},
         UnparsableCase{"NumberOverflow", "{\"format\": 1e999, \"packages\": []}",
                        "knowledge.json: (root): invalid JSON: "}),
-    [](const ::testing::TestParamInfo<UnparsableCase>& info) { return info.param.label; });
+    [](const ::testing::TestParamInfo<UnparsableCase>& tested) { return tested.param.label; });
 
 TEST_F(KnowledgeBaseDataTest, MissingFolderOrFileIsOneLine) {
   {

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
 #include <climits>
 #include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "VYNDeepChainKnowledge.h"
 #include "VYNKnowledge.h"
 #include "VYNMsgCatalog.h"
 #include "VYNTestSupport.h"
@@ -87,7 +87,7 @@ bool SameObject(VYNBaseUnknown* a, VYNBaseUnknown* b) {
 // Records what the walk of the index shows it.
 class RecordingVisitor : public VYNPymDictionaryIndexVisitor {
  public:
-  RecordingVisitor(std::set<int> kinds, int stopAfter) : _kinds(std::move(kinds)), _stopAfter(stopAfter) {}
+  RecordingVisitor(std::set<int> iKinds, int iStopAfter) : _kinds(std::move(iKinds)), _stopAfter(iStopAfter) {}
 
   void visit(const VYNPymDictionaryIndexElement& element) override {
     kinds.push_back(element.getKind());
@@ -253,7 +253,7 @@ TEST_F(KnowledgeTypeSystemTest, HandlesKeptAcrossCloseAreCutOffNotDangling) {
   VYNIType_var shape = Type("Shape");
   VYNIAttributesDescription_var description(shape);
   VYNListValVYNAttributeInfos attributes;
-  ASSERT_EQ(description->ListAttributes(attributes, 0), S_OK);
+  ASSERT_EQ(description->ListAttributes(attributes, VYNPymListFlagsNone), S_OK);
   VYNListValVYNBaseUnknown_var signatures;
   ASSERT_EQ(dictionary->ListMethods("Mech", signatures), S_OK);
   VYNPymMethodDictionary* methods = VYNPymMethodDictionary::GetMethodDictionary();
@@ -266,7 +266,7 @@ TEST_F(KnowledgeTypeSystemTest, HandlesKeptAcrossCloseAreCutOffNotDangling) {
   EXPECT_EQ(NameOf(hole), "Hole");
   EXPECT_EQ(NameOf(attributes[4].Type()), "Angle");
   VYNListValVYNAttributeInfos after;
-  EXPECT_EQ(description->ListAttributes(after, 0), S_OK);
+  EXPECT_EQ(description->ListAttributes(after, VYNPymListFlagsNone), S_OK);
   EXPECT_EQ(after.Size(), 0);
   VYNIType_var found;
   EXPECT_EQ(dictionary->FindType("Hole", found), E_FAIL);
@@ -324,7 +324,7 @@ TEST_F(KnowledgeTypeSystemTest, ListingsFollowTheFileAndAppend) {
     SCOPED_TRACE(c.package);
     VYNListValVYNIType_var types;
     types.Append(VYNParmDictionary::RealType());
-    EXPECT_EQ(dictionary->ListTypes(c.package, types, 0), S_OK);
+    EXPECT_EQ(dictionary->ListTypes(c.package, types, VYNPymListFlagsNone), S_OK);
     Names expected{"Real"};
     expected.insert(expected.end(), c.all.begin(), c.all.end());
     EXPECT_EQ(NamesOf(types), expected);
@@ -390,14 +390,14 @@ TEST_F(KnowledgeTypeSystemTest, EveryPathToATypeAnswersTheSameObject) {
   EXPECT_TRUE(SameObject(shape, Type("Shape")));
 
   VYNListValVYNIType_var types;
-  dictionary->ListTypes("Mech", types, 0);
+  dictionary->ListTypes("Mech", types, VYNPymListFlagsNone);
   EXPECT_TRUE(SameObject(types[1], shape));
   VYNIType_var inPackage;
   dictionary->FindTypeInPackage("Shape", "Mech", inPackage, true);
   EXPECT_TRUE(SameObject(inPackage, shape));
 
   VYNListValVYNAttributeInfos attributes;
-  VYNIAttributesDescription_var(shape)->ListAttributes(attributes, 0);
+  VYNIAttributesDescription_var(shape)->ListAttributes(attributes, VYNPymListFlagsNone);
   EXPECT_TRUE(SameObject(attributes[3].Type(), shape));
   EXPECT_TRUE(SameObject(attributes[1].Type(), VYNParmDictionary::StringType()));
 
@@ -545,7 +545,7 @@ TEST_F(KnowledgeTypeSystemTest, AttributesAreTheTypesOwnWithTheirFlagsAndTypes) 
     ASSERT_FALSE(description.IsNull());
     VYNListValVYNAttributeInfos list;
     list.Append(VYNAttributeInfos("kept", VYNIType_var(), true, true));
-    ASSERT_EQ(description->ListAttributes(list, 0), S_OK);
+    ASSERT_EQ(description->ListAttributes(list, VYNPymListFlagsNone), S_OK);
     ASSERT_EQ(list.Size(), static_cast<int>(c.attributes.size()) + 1);
     EXPECT_EQ(list[1].Name(), "kept");
     for (std::size_t i = 0; i < c.attributes.size(); ++i) {
@@ -722,7 +722,8 @@ TEST_F(KnowledgeTypeSystemTest, InstalledPackagesVisitorGathersEachInstalledName
   const std::vector<Case> cases = {
       {"installed listed", true, {}, {"Mech", "Sketch"}},
       {"names already present", true, {"Sketch", "Other"}, {"Sketch", "Other", "Mech"}},
-      {"no installed field: all installed", false, {}, {"Mech", "Ghost", "Sketch", "Loops"}},
+      // Every package is installed then, and a repository that is no package is not.
+      {"no installed field: every package installed", false, {}, {"Mech", "Sketch", "Loops"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
@@ -745,12 +746,12 @@ TEST_F(KnowledgeTypeSystemTest, InstalledPackagesVisitorGathersEachInstalledName
         ghost = element.isInstalled("Ghost");
         mech = element.isInstalled("Mech");
       }
-      bool acceptKind(int kind) const override { return kind == 2; }
+      bool acceptKind(int kind) const override { return kind == VYNPymIndexKind::Functions; }
       bool ghost = false;
       bool mech = false;
     } probe;
     internal->VisitIndex(probe);
-    EXPECT_EQ(probe.ghost, !c.withInstalledField);
+    EXPECT_FALSE(probe.ghost) << "Ghost is no package and is not listed";
     EXPECT_TRUE(probe.mech);
     internal = VYNITypeDictionaryInternal_var();
     VYNKnowledgeBase::Close();
@@ -826,30 +827,14 @@ TEST(VYNPymContextTest, AtoIReadsALeadingIntegerSafely) {
   }
 }
 
-// One chain of 50,000 types down from Feature: opening stays fast, lookups find every type,
-// and the deepest type still reaches the top.
-TEST_F(KnowledgeTypeSystemTest, LargeBaseOpensFastAndResolvesDeepChains) {
+// One chain of 50,000 types down from Feature: it opens, lookups find every type, and the
+// deepest type still reaches the top. How fast it opens is measured by the benchmarks.
+TEST_F(KnowledgeTypeSystemTest, LargeBaseOpensAndResolvesDeepChains) {
   constexpr int count = 50000;
-  nlohmann::json types = nlohmann::json::array();
-  for (int i = 0; i < count; ++i) {
-    nlohmann::json type = {{"name", "T" + std::to_string(i)},
-                           {"super", i == 0 ? std::string("Feature") : "T" + std::to_string(i - 1)},
-                           {"attributes", {{{"name", "a"}, {"type", "T" + std::to_string((i * 7) % count)}}}}};
-    if (i % 2 == 0) type["instantiable"] = true;
-    types.push_back(std::move(type));
-  }
-  nlohmann::json knowledge = {{"format", 1}, {"packages", {{{"name", "Big"}, {"types", types}}}}};
-  _folder.Write("knowledge.json", knowledge.dump());
+  _folder.Write("knowledge.json", vyntest::DeepChainKnowledge(count).dump());
 
   std::vector<std::string> errors;
-  const auto started = std::chrono::steady_clock::now();
   ASSERT_TRUE(VYNKnowledgeBase::Open(_folder.Path(), errors));
-  const auto elapsed = std::chrono::steady_clock::now() - started;
-#if !defined(__SANITIZE_ADDRESS__)
-  EXPECT_LT(elapsed, std::chrono::milliseconds(1000));
-#else
-  (void)elapsed;
-#endif
   EXPECT_EQ(VYNKnowledgeBase::GetCounts().types, count);
 
   VYNITypeDictionary_var dictionary = Dictionary();

@@ -52,23 +52,9 @@ const char* const kWizardBase = R"json({
   ]
 })json";
 
-std::string Utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }
+using vyntest::Utf8;
 
-Lines LinesOf(const VYNDlgSelectorList* list) {
-  Lines lines;
-  for (int row = 0; row < list->GetLineCount(); ++row) {
-    VYNUnicodeString line;
-    list->GetLine(line, row);
-    lines.push_back(Utf8(line));
-  }
-  return lines;
-}
-
-std::string NameOf(const VYNIType_var& type) {
-  VYNUnicodeString name;
-  if (!!type) type->GetName(name);
-  return Utf8(name);
-}
+std::string NameOf(const VYNIType_var& type) { return vyntest::KnowledgeTypeName(type); }
 
 // What the father command heard from the wizard, with the selection at that moment:
 // "Class type=T attribute=A method=M".
@@ -128,11 +114,7 @@ class TypeWizardTest : public vyntest::LiveObjectTest {
   static VYNDlgPushButton* Button(VYNLqeTypeWizard* wizard, const char* name) {
     return Find<VYNDlgPushButton>(wizard, name);
   }
-  static VYNIType_var FindType(const char* name) {
-    VYNIType_var type;
-    VYNGlobalFunctions::GetTypeDictionary()->FindType(name, type);
-    return type;
-  }
+  static VYNIType_var FindType(const char* name) { return vyntest::KnowledgeType(name); }
 
   vyntest::TempDir _folder;
 };
@@ -143,13 +125,13 @@ class TypeWizardTest : public vyntest::LiveObjectTest {
 TEST_F(TypeWizardTest, BuildListsTheDeclaredTypesByNameWithNothingToChooseYet) {
   VYNLqeTypeWizard* wizard = MakeWizard();
   EXPECT_STREQ(wizard->IsA(), "VYNLqeTypeWizard");
-  EXPECT_TRUE(wizard->IsAKindOf("VYNDlgDialog"));
+  EXPECT_TRUE(wizard->IsAKindOf(VYNDlgDialog::ClassName()));
   EXPECT_EQ(wizard->GetName(), "VYNLqeTypeWizard");
-  EXPECT_EQ(LinesOf(List(wizard, "typeList")), (Lines{"Arc", "Bolt", "Circle", "Finish", "Selfish", "Shape"}))
+  EXPECT_EQ(vyntest::Lines(List(wizard, "typeList")), (Lines{"Arc", "Bolt", "Circle", "Finish", "Selfish", "Shape"}))
       << "standard types belong to no package and are not listed";
   EXPECT_EQ(List(wizard, "typeList")->GetSelectCount(), 0);
-  EXPECT_TRUE(LinesOf(List(wizard, "attributeList")).empty());
-  EXPECT_TRUE(LinesOf(List(wizard, "methodList")).empty());
+  EXPECT_TRUE(vyntest::Lines(List(wizard, "attributeList")).empty());
+  EXPECT_TRUE(vyntest::Lines(List(wizard, "methodList")).empty());
   for (const char* name : {"chooseType", "chooseAttribute", "chooseMethod"})
     EXPECT_EQ(Button(wizard, name)->GetSensitivity(), VYNDlgDisable) << name;
   EXPECT_EQ(Button(wizard, "close")->GetSensitivity(), VYNDlgEnable);
@@ -208,8 +190,8 @@ TEST_F(TypeWizardTest, PickingATypeListsItsOwnAndInheritedMembersNearestFirst) {
     SCOPED_TRACE(c.type);
     ASSERT_TRUE(VYNUser::PickText(List(wizard, "typeList"), c.type));
     EXPECT_EQ(NameOf(wizard->GetSelectedType()), c.type);
-    EXPECT_EQ(LinesOf(List(wizard, "attributeList")), c.attributes);
-    EXPECT_EQ(LinesOf(List(wizard, "methodList")), c.methods);
+    EXPECT_EQ(vyntest::Lines(List(wizard, "attributeList")), c.attributes);
+    EXPECT_EQ(vyntest::Lines(List(wizard, "methodList")), c.methods);
     EXPECT_EQ(Button(wizard, "chooseType")->GetSensitivity(), VYNDlgEnable);
     EXPECT_EQ(Button(wizard, "chooseAttribute")->GetSensitivity(), VYNDlgDisable);
     EXPECT_EQ(Button(wizard, "chooseMethod")->GetSensitivity(), VYNDlgDisable);
@@ -309,7 +291,7 @@ TEST_F(TypeWizardTest, OnStringSelectionSelectsATypeByItsExactName) {
   FatherRecorder father(wizard);
   wizard->OnStringSelection("Circle");
   EXPECT_EQ(NameOf(wizard->GetSelectedType()), "Circle");
-  EXPECT_EQ(LinesOf(List(wizard, "attributeList")), (Lines{"Radius", "Name", "Id"}));
+  EXPECT_EQ(vyntest::Lines(List(wizard, "attributeList")), (Lines{"Radius", "Name", "Id"}));
   EXPECT_EQ(Button(wizard, "chooseType")->GetSensitivity(), VYNDlgEnable);
   ASSERT_TRUE(VYNUser::PickText(List(wizard, "attributeList"), "Id"));
 
@@ -322,7 +304,7 @@ TEST_F(TypeWizardTest, OnStringSelectionSelectsATypeByItsExactName) {
 
   wizard->OnStringSelection("Shape");
   EXPECT_EQ(NameOf(wizard->GetSelectedType()), "Shape");
-  EXPECT_EQ(LinesOf(List(wizard, "methodList")), (Lines{"Shape.Area(): Real", "Shape.Scale(f: Real)"}));
+  EXPECT_EQ(vyntest::Lines(List(wizard, "methodList")), (Lines{"Shape.Area(): Real", "Shape.Scale(f: Real)"}));
   EXPECT_EQ(wizard->GetSelectedAttribute(), nullptr);
   EXPECT_TRUE(father.heard.empty()) << "a selection from outside chooses nothing";
 }
@@ -331,7 +313,7 @@ TEST_F(TypeWizardTest, OnObjectSelectionSelectsOnlyListedTypes) {
   VYNLqeTypeWizard* wizard = MakeWizard();
   wizard->OnObjectSelection(FindType("Bolt").Get());
   EXPECT_EQ(NameOf(wizard->GetSelectedType()), "Bolt");
-  EXPECT_EQ(LinesOf(List(wizard, "attributeList")), (Lines{"Name", "Id"}));
+  EXPECT_EQ(vyntest::Lines(List(wizard, "attributeList")), (Lines{"Name", "Id"}));
 
   VYNListValVYNBaseUnknown_var signatures;
   VYNGlobalFunctions::GetTypeDictionary()->ListMethods("Shapes", signatures);

@@ -117,7 +117,7 @@ TEST_F(HostDialogTest, ControlsRegisterTheirClassKinds) {
     SCOPED_TRACE(object->IsA());
     EXPECT_STREQ(object->IsA(), kinds.front());
     for (const char* kind : kinds) EXPECT_TRUE(object->IsAKindOf(kind)) << kind;
-    EXPECT_FALSE(object->IsAKindOf("VYNDlgEditor"));
+    EXPECT_FALSE(object->IsAKindOf(VYNDlgEditor::ClassName()));
   }
   EXPECT_EQ(list->GetListSelectNotification(), list->GetListSelectNotification()) << "one object per kind";
   EXPECT_NE(static_cast<void*>(list->GetListSelectNotification()), list->GetListActivateNotification());
@@ -774,8 +774,8 @@ TEST_F(HostUserReachTest, RowsTextsAndPositionsThatDoNotExistAreRefused) {
 // A button whose resource catalogs are given per level.
 class VYNDLTResourcedFrame : public VYNDlgFrame {
  public:
-  VYNDLTResourcedFrame(VYNDialog* parent, const char* name, std::vector<std::string> catalogs)
-      : VYNDlgFrame(parent, name), catalogs(std::move(catalogs)) {}
+  VYNDLTResourcedFrame(VYNDialog* parent, const char* name, std::vector<std::string> iCatalogs)
+      : VYNDlgFrame(parent, name), catalogs(std::move(iCatalogs)) {}
   const char* GetResourceFilename(int level) const override {
     if (level < 0 || level >= static_cast<int>(catalogs.size())) return "";
     return catalogs[static_cast<std::size_t>(level)].c_str();

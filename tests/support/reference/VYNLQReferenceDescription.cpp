@@ -116,7 +116,8 @@ HRESULT VYNLQReferenceDescription::LoadDictionaries() {
   keepInstalled(candidates, installed);
   for (const VYNUnicodeString& package : packages) {
     VYNListValVYNIType_var types;
-    if (SUCCEEDED(typeDictionary->ListTypes(package, types, 0)) && types.Size() > 0) candidates.Append(package);
+    if (SUCCEEDED(typeDictionary->ListTypes(package, types, VYNPymListFlagsNone)) && types.Size() > 0)
+      candidates.Append(package);
   }
   for (const VYNUnicodeString& package : candidates) {
     VYNLQBrowserDictionnary_var::Adopt(factory->getVYNLQBrowserDictionnary(self, GetPackageNLSName(package), package));
@@ -227,7 +228,8 @@ HRESULT VYNLQReferenceDescription::loadPackageIntoDictionary(const VYNLQBrowserD
   VYNIBrowseTypeDictionary_var browsable = ioTypeDictionary;
   if (!browsable || FAILED(browsable->ListBrowsableTypes(iPackage, types, _mode == 1))) {
     types.RemoveAll();
-    if (const HRESULT listed = ioTypeDictionary->ListTypes(iPackage, types, 0); FAILED(listed)) return listed;
+    if (const HRESULT listed = ioTypeDictionary->ListTypes(iPackage, types, VYNPymListFlagsNone); FAILED(listed))
+      return listed;
   }
 
   const int savedLoading = _loadingDictionary;
@@ -291,7 +293,7 @@ VYNLQBrowserType_var VYNLQReferenceDescription::BuildFeatureType(ReferenceLoadCo
       _superTypesOnTheWay.push_back(self);
       VYNLQBrowserType_var found = FindFeatureTypeInPackages(ioContext, superType);
       _superTypesOnTheWay.pop_back();
-      if (!!found && found->IsAKindOf("VYNLQBrowserFeatureType")) baseType = found;
+      if (!!found && found->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) baseType = found;
     }
   }
 
@@ -309,7 +311,7 @@ VYNLQBrowserType_var VYNLQReferenceDescription::BuildFeatureType(ReferenceLoadCo
 
   if (VYNIAttributesDescription_var attributes = ioContext.hostType.Get(); !!attributes) {
     VYNListValVYNAttributeInfos infos;
-    attributes->ListAttributes(infos, 0);
+    attributes->ListAttributes(infos, VYNPymListFlagsNone);
     // The order decides: a Length is also tested after Real, so a standard type that were a
     // kind of another would take the first kind that answers.
     struct Kind {
@@ -342,7 +344,7 @@ VYNLQBrowserType_var VYNLQReferenceDescription::BuildFeatureType(ReferenceLoadCo
             *ioContext.description, attributeTypeName, kind->valueType, "", ""));
       } else if (!!featureKind && attributeType->IsaKindOf(featureKind)) {
         VYNLQBrowserFeatureType_var target = FindFeatureTypeInPackages(ioContext, attributeType);
-        if (!!target && target->IsAKindOf("VYNLQBrowserFeatureType"))
+        if (!!target && target->IsAKindOf(VYNLQBrowserFeatureType::ClassName()))
           entry = VYNLQBrowserFeatureTypeReference_var::Adopt(
               ioContext.factory->getVYNLQBrowserFeatureTypeReference(*ioContext.description, attributeTypeName, target));
       } else {
@@ -388,7 +390,7 @@ VYNLQBrowserType_var VYNLQReferenceDescription::FindFeatureTypeInPackages(Refere
   VYNLQBrowserCompositeType_var existing;
   dictionary->getTypeForKey(existing, name);
   if (!!existing) {
-    if (existing->IsAKindOf("VYNLQBrowserFeatureType")) return existing;
+    if (existing->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) return existing;
     return VYNLQBrowserType_var();
   }
   ReferenceLoadContext inner;
@@ -424,7 +426,9 @@ const std::vector<VYNIPymSignature_var>& VYNLQReferenceDescription::methodsOfObj
       if (FAILED(ioTypeDictionary->ListMethods(package, signatures))) continue;
       for (const VYNBaseUnknown_var& element : signatures) {
         VYNIPymSignature_var signature = element.Get();
-        if (!signaturePassesFlagTests(signature) || signature->Kind() != 2 || signature->ArgumentCount() < 1) continue;
+        if (!signaturePassesFlagTests(signature) || signature->Kind() != VYNPymSignatureKind::Method ||
+            signature->ArgumentCount() < 1)
+          continue;
         VYNListValVYNBaseUnknown_var arguments;
         signature->Arguments(arguments);
         if (arguments.Size() < 1) continue;
@@ -444,7 +448,7 @@ const std::vector<VYNIPymSignature_var>& VYNLQReferenceDescription::methodsOfObj
 
 bool VYNLQReferenceDescription::signaturePassesFlagTests(const VYNIPymSignature_var& iSignature) {
   if (!iSignature) return false;
-  if ((iSignature->Flags() & 0xC0) == 0) return false;
+  if ((iSignature->Flags() & VYNPymSignatureListedFlags) == 0) return false;
   return iSignature->Availability().Value() != 0;
 }
 
@@ -535,17 +539,18 @@ void VYNLQReferenceDescription::addPackageSignatures(const VYNUnicodeString& iPa
     VYNIPymSignature_var signature = element.Get();
     if (!SignatureIsListed(signature)) continue;
     const int kind = signature->Kind();
-    if (kind == 2) {
+    if (kind == VYNPymSignatureKind::Method) {
       ReferenceLoadContext context;
       context.typeDictionary = &ioTypeDictionary;
       context.factory = iFactory;
       context.packageNames = &ioPackages;
       context.description = &self;
       VYNLQBrowserFeatureType_var target = methodTarget(context, signature);
-      if (!!target && target->IsAKindOf("VYNLQBrowserFeatureType")) AddMethodEntry(iFactory, self, target, signature);
+      if (!!target && target->IsAKindOf(VYNLQBrowserFeatureType::ClassName()))
+        AddMethodEntry(iFactory, self, target, signature);
       continue;
     }
-    if (kind != 1 && kind != 3) continue;
+    if (kind != VYNPymSignatureKind::Function && kind != VYNPymSignatureKind::OtherFunction) continue;
     VYNLQBrowserType_var target = iFunctionTarget();
     if (!!target) AddFunctionEntry(iFactory, self, target, signature);
   }

@@ -26,13 +26,13 @@ class VYNLQReferenceRepositoryVisitor : public VYNPymDictionaryIndexVisitor {
 class VYNLQReferenceTypeRepositoryVisitor : public VYNLQReferenceRepositoryVisitor {
  public:
   using VYNLQReferenceRepositoryVisitor::VYNLQReferenceRepositoryVisitor;
-  bool acceptKind(int iKind) const override { return iKind == 1; }
+  bool acceptKind(int iKind) const override { return iKind == VYNPymIndexKind::Types; }
 };
 
 class VYNLQReferenceFunctionRepositoryVisitor : public VYNLQReferenceRepositoryVisitor {
  public:
   using VYNLQReferenceRepositoryVisitor::VYNLQReferenceRepositoryVisitor;
-  bool acceptKind(int iKind) const override { return iKind == 2; }
+  bool acceptKind(int iKind) const override { return iKind == VYNPymIndexKind::Functions; }
 };
 
 #endif

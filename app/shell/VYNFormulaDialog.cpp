@@ -5,7 +5,7 @@
 #include "VYNLQEditorDlg.h"
 #include "VYNLQToolbarDlg.h"
 
-VYN_IMPLEMENT_CLASS_IN(VYNFormulaDialog, VYNDlgDialog, "VYNDlgDialog", "Drive")
+VYN_IMPLEMENT_CLASS_IN(VYNFormulaDialog, VYNDlgDialog, "VYNDlgDialog", "Shell")
 
 namespace {
 
@@ -29,6 +29,8 @@ VYN_INTERFACE_MAP_END(VYNDlgDialog)
 VYNFormulaDialog::VYNFormulaDialog(VYNDlgWindow* iParent) : VYNDlgDialog(iParent, "formula", 0) {
   _editor = new VYNLQEditorDlg(this, "editor", 0);
   _editor->SetGridConstraints(0, 0, 1, 1, 30);
+  SetGridRowResizable(0);
+  SetGridColumnResizable(0);
   _toolbar = new VYNLQToolbarDlg(this, "toolbar", VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription(), 0);
   _toolbar->SetGridConstraints(0, 1, 1, 1, 30);
   const unsigned long everyInsertion = 7;

@@ -1,0 +1,264 @@
+#include "VYNAppReplay.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTest>
+#include <QTextBlock>
+#include <fstream>
+
+#include "VYNAppWindow.h"
+#include "VYNDialog.h"
+#include "VYNDriveSession.h"
+#include "VYNFormulaDialog.h"
+#include "VYNLQEditorDlg.h"
+#include "VYNQtToolkit.h"
+
+namespace {
+
+VYNUnicodeString fromQString(const QString& text) { return VYNUnicodeString(text.toStdU32String()); }
+
+int characterPosition(const QString& text, int utf16) { return static_cast<int>(text.left(utf16).toStdU32String().size()); }
+
+int utf16Position(const QString& text, int characters) {
+  return static_cast<int>(QString::fromStdU32String(text.toStdU32String().substr(0, static_cast<std::size_t>(characters))).size());
+}
+
+// Where a person clicks to put the caret at `position` of an editor.
+QPoint caretPoint(QPlainTextEdit* editor, int position) {
+  QTextCursor cursor(editor->document());
+  cursor.setPosition(utf16Position(editor->toPlainText(), position));
+  editor->setTextCursor(editor->textCursor());
+  return editor->cursorRect(cursor).center();
+}
+
+void pumpEvents() {
+  QApplication::processEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QApplication::processEvents();
+}
+
+}  // namespace
+
+void VYNAppReplayUser::Attach(VYNFormulaDialog* formula) { _window.AttachFormula(formula); }
+
+void VYNAppReplayUser::Settle() {
+  pumpEvents();
+  _window.Toolkit().Flush();
+  _window.Refresh();
+}
+
+QWidget* VYNAppReplayUser::widget(const VYNDialog* control) {
+  QWidget* shown = _window.Toolkit().WidgetOf(control);
+  if (shown != nullptr) return shown;
+  _window.Toolkit().Flush();
+  return _window.Toolkit().WidgetOf(control);
+}
+
+QWidget* VYNAppReplayUser::usable(const VYNDialog* control) {
+  QWidget* shown = widget(control);
+  return shown != nullptr && shown->isEnabled() && shown->isVisible() ? shown : nullptr;
+}
+
+// --- What the user does ---
+
+bool VYNAppReplayUser::Press(VYNDlgPushButton* button) {
+  QWidget* shown = usable(button);
+  if (shown == nullptr) return false;
+  QTest::mouseClick(shown, Qt::LeftButton);
+  return true;
+}
+
+bool VYNAppReplayUser::Toggle(VYNDlgCheckButton* button) {
+  auto* box = qobject_cast<QCheckBox*>(usable(button));
+  if (box == nullptr) return false;
+  // On the box itself, not on the blank beside its text.
+  const int indicator = box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box);
+  QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, QPoint(indicator / 2 + 1, box->height() / 2));
+  return true;
+}
+
+bool VYNAppReplayUser::Pick(VYNDlgSelectorList* list, int row) {
+  auto* shown = qobject_cast<QListWidget*>(usable(list));
+  if (shown == nullptr || shown->item(row) == nullptr) return false;
+  shown->scrollToItem(shown->item(row));
+  QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier, shown->visualItemRect(shown->item(row)).center());
+  return true;
+}
+
+bool VYNAppReplayUser::Activate(VYNDlgSelectorList* list, int row) {
+  auto* shown = qobject_cast<QListWidget*>(usable(list));
+  if (shown == nullptr || shown->item(row) == nullptr) return false;
+  shown->scrollToItem(shown->item(row));
+  const QPoint at = shown->visualItemRect(shown->item(row)).center();
+  QTest::mouseDClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  if (shown != nullptr && VYNCommand::IsAlive(list)) QTest::mouseRelease(shown->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  return true;
+}
+
+bool VYNAppReplayUser::MoveCaret(VYNDlgEditor* editor, int position) {
+  auto* shown = qobject_cast<QPlainTextEdit*>(usable(editor));
+  if (shown == nullptr) return false;
+  const QPoint at = caretPoint(shown, position);
+  QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  return true;
+}
+
+bool VYNAppReplayUser::Select(VYNDlgEditor* editor, int start, int end) {
+  auto* shown = qobject_cast<QPlainTextEdit*>(usable(editor));
+  if (shown == nullptr) return false;
+  // A drag from one end to the other.
+  QTest::mousePress(shown->viewport(), Qt::LeftButton, Qt::NoModifier, caretPoint(shown, start));
+  QTest::mouseMove(shown->viewport(), caretPoint(shown, end));
+  QTest::mouseRelease(shown->viewport(), Qt::LeftButton, Qt::NoModifier, caretPoint(shown, end));
+  return true;
+}
+
+bool VYNAppReplayUser::Type(VYNDlgEditor* editor, const VYNUnicodeString& text) {
+  QWidget* shown = usable(editor);
+  if (shown == nullptr) return false;
+  bool allAccepted = true;
+  for (char32_t character : text.Characters()) {
+    if (!VYNCommand::IsAlive(editor) || (shown = usable(editor)) == nullptr) return false;
+    const VYNUnicodeString before = editor->GetText();
+    int startBefore = 0;
+    int endBefore = 0;
+    editor->GetSelection(startBefore, endBefore);
+    const QString typed = QString::fromStdU32String(std::u32string(1, character));
+    if (character == U'\n') {
+      QTest::keyClick(shown, Qt::Key_Return);
+    } else if (character < 0x80 && character > 0x20 && character != 0x7f) {
+      QTest::keyClick(shown, static_cast<char>(character));
+    } else {
+      QTest::sendKeyEvent(QTest::Click, shown, Qt::Key_unknown, typed, Qt::NoModifier);
+    }
+    if (!VYNCommand::IsAlive(editor)) return false;
+    // A refused keystroke leaves the text and the selection as they were.
+    int start = 0;
+    int end = 0;
+    editor->GetSelection(start, end);
+    if (editor->GetText() == before && start == startBefore && end == endBefore) allAccepted = false;
+  }
+  return allAccepted;
+}
+
+bool VYNAppReplayUser::Close(VYNDlgWindow* window) {
+  QWidget* shown = usable(window);
+  if (shown == nullptr) return false;
+  shown->window()->close();
+  return true;
+}
+
+bool VYNAppReplayUser::pressDialogButton(VYNFrmDialog* dialog, const char* name) {
+  QWidget* shown = usable(dialog);
+  if (shown == nullptr) return false;
+  auto* button = shown->findChild<QAbstractButton*>(name);
+  if (button == nullptr || !button->isEnabled()) return false;
+  QTest::mouseClick(button, Qt::LeftButton);
+  return true;
+}
+
+bool VYNAppReplayUser::PressOK(VYNFrmDialog* dialog) { return pressDialogButton(dialog, "OK"); }
+bool VYNAppReplayUser::PressCancel(VYNFrmDialog* dialog) { return pressDialogButton(dialog, "Cancel"); }
+
+void VYNAppReplayUser::undoKey(bool redo) {
+  // The keys of the Edit menu, pressed in the formula's editor.
+  QWidget* editor = _window.Formula() == nullptr ? nullptr : widget(_window.Formula()->Editor());
+  QWidget* target = editor != nullptr ? editor : &_window;
+  // A person clicks on the main window first: its shortcuts answer only while it is active.
+#if QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+  QApplication::setActiveWindow(&_window);
+#else
+  _window.activateWindow();
+  static_cast<void>(QTest::qWaitForWindowActive(&_window, 200));
+#endif
+  target->setFocus();
+  const QKeySequence keys = _window.Action(redo ? "redo" : "undo")->shortcut();
+  if (keys.isEmpty()) return;
+  QTest::keyClick(target, keys[0].key(), keys[0].keyboardModifiers());
+}
+
+void VYNAppReplayUser::Undo(VYNFormulaDialog*) { undoKey(false); }
+void VYNAppReplayUser::Redo(VYNFormulaDialog*) { undoKey(true); }
+
+// --- What the widgets show ---
+
+std::vector<VYNUnicodeString> VYNAppReplayUser::Lines(VYNDlgSelectorList* list, int& selected) {
+  auto* shown = qobject_cast<QListWidget*>(widget(list));
+  if (shown == nullptr) return VYNDriveUser::Lines(list, selected);
+  std::vector<VYNUnicodeString> lines;
+  selected = -1;
+  for (int row = 0; row < shown->count(); ++row) {
+    lines.push_back(fromQString(shown->item(row)->text()));
+    if (shown->item(row)->isSelected()) selected = row;
+  }
+  return lines;
+}
+
+VYNUnicodeString VYNAppReplayUser::Title(VYNDialog* control) {
+  QWidget* shown = widget(control);
+  auto unmark = [](QString text) { return fromQString(text.replace(QStringLiteral("&&"), QStringLiteral("&"))); };
+  if (auto* button = qobject_cast<QAbstractButton*>(shown)) return unmark(button->text());
+  if (auto* label = qobject_cast<QLabel*>(shown)) return fromQString(label->text());
+  if (auto* group = qobject_cast<QGroupBox*>(shown)) return unmark(group->title());
+  if (shown != nullptr && shown->isWindow()) return fromQString(shown->windowTitle());
+  // Lists, editors and the embedded formula window show no title of their own.
+  return VYNDriveUser::Title(control);
+}
+
+VYNUnicodeString VYNAppReplayUser::Text(VYNDlgEditor* editor) {
+  auto* shown = qobject_cast<QPlainTextEdit*>(widget(editor));
+  return shown == nullptr ? VYNDriveUser::Text(editor) : fromQString(shown->toPlainText());
+}
+
+void VYNAppReplayUser::Selection(VYNDlgEditor* editor, int& start, int& end) {
+  auto* shown = qobject_cast<QPlainTextEdit*>(widget(editor));
+  if (shown == nullptr) return VYNDriveUser::Selection(editor, start, end);
+  const QString text = shown->toPlainText();
+  const QTextCursor cursor = shown->textCursor();
+  start = characterPosition(text, cursor.selectionStart());
+  end = characterPosition(text, cursor.selectionEnd());
+}
+
+bool VYNAppReplayUser::Sensitive(VYNDialog* control) {
+  QWidget* shown = widget(control);
+  return shown == nullptr ? VYNDriveUser::Sensitive(control) : !shown->testAttribute(Qt::WA_ForceDisabled);
+}
+
+bool VYNAppReplayUser::Shown(VYNDialog* control) {
+  QWidget* shown = widget(control);
+  if (shown == nullptr) return VYNDriveUser::Shown(control);
+  return shown->isWindow() ? shown->isVisible() : !shown->isHidden();
+}
+
+bool VYNAppReplayUser::Checked(VYNDlgCheckButton* button) {
+  auto* box = qobject_cast<QCheckBox*>(widget(button));
+  return box == nullptr ? VYNDriveUser::Checked(button) : box->isChecked();
+}
+
+bool VYNAppReplayUser::UndoAvailable(VYNFormulaDialog*) { return _window.Action("undo")->isEnabled(); }
+bool VYNAppReplayUser::RedoAvailable(VYNFormulaDialog*) { return _window.Action("redo")->isEnabled(); }
+
+VYNUnicodeString VYNAppReplayUser::HelpId() { return fromQString(_window.ShownHelpId()); }
+
+int VYNReplayScript(VYNAppWindow& window, const QString& script, std::ostream& out, std::ostream& err) {
+  std::ifstream file(script.toStdString(), std::ios::binary);
+  if (!file) return -1;
+  VYNAppReplayUser user(window);
+  int failed = 0;
+  {
+    VYNDriveSession session(out, err, &user);
+    failed = session.Run(file);
+  }
+  window.DetachFormula();
+  pumpEvents();
+  return failed;
+}

@@ -1,0 +1,450 @@
+#include "VYNAppWindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "VYNApplicationFrame.h"
+#include "VYNCallbackManager.h"
+#include "VYNCommandSelector.h"
+#include "VYNDialog.h"
+#include "VYNFormulaDialog.h"
+#include "VYNKnowledgeBase.h"
+#include "VYNLQBrowserTypeCmd.h"
+#include "VYNLQBrowserTypeFactory.h"
+#include "VYNLQEditorDlg.h"
+#include "VYNLQToolbarDlg.h"
+#include "VYNMsgCatalog.h"
+#include "VYNQtToolkit.h"
+#include "VYNStateCommand.h"
+
+namespace {
+
+constexpr int recentCount = 6;
+const char* const recentKey = "knowledgeBases/recent";
+
+std::vector<VYNAppWindow::Extension>& extensions() {
+  static std::vector<VYNAppWindow::Extension> registered;
+  return registered;
+}
+
+QString fromUnicode(const VYNUnicodeString& text) { return QString::fromStdU32String(text.Characters()); }
+
+// Why a folder cannot be a knowledge base at all, or "" when it may be one.
+QString notAKnowledgeBase(const QString& folder) {
+  const QFileInfo info(folder);
+  if (!info.exists()) return QObject::tr("The folder %1 does not exist.").arg(folder);
+  if (!info.isDir()) return QObject::tr("%1 is not a folder.").arg(folder);
+  if (!info.isReadable() || !info.isExecutable()) return QObject::tr("The folder %1 cannot be read.").arg(folder);
+  if (!QFileInfo(QDir(folder).filePath("knowledge.json")).isFile())
+    return QObject::tr("%1 is not a knowledge base: it holds no knowledge.json.").arg(folder);
+  return {};
+}
+
+// Shows a busy cursor and a status message while it lives.
+class BusyScope {
+ public:
+  BusyScope(QStatusBar* bar, const QString& message) : _bar(bar) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    _bar->showMessage(message);
+    _bar->repaint();
+  }
+  ~BusyScope() {
+    _bar->clearMessage();
+    QApplication::restoreOverrideCursor();
+  }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+
+ private:
+  QStatusBar* _bar;
+};
+
+}  // namespace
+
+void VYNAppWindow::RegisterExtension(Extension extension) { extensions().push_back(std::move(extension)); }
+
+VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
+  setObjectName("VYNAppWindow");
+  setWindowTitle(tr("VYNLQ formula editor"));
+  _toolkit = std::make_unique<VYNQtToolkit>(_settings);
+  _toolkit->SetMainWidget(this);
+  _toolkit->SetActionListener([this] { Refresh(); });
+  _toolkit->SetBusyHooks(
+      [this](const VYNDialog* control, const QString& line) {
+        // The first pick of a dictionary builds every type it reaches.
+        if (control->GetName() != "dicoList" || line.isEmpty()) return;
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        statusBar()->showMessage(tr("Loading the dictionary \u201c%1\u201d\u2026").arg(line));
+        statusBar()->repaint();
+        _busy = true;
+      },
+      [this] {
+        if (!_busy) return;
+        _busy = false;
+        statusBar()->clearMessage();
+        QApplication::restoreOverrideCursor();
+      });
+
+  _formulaHolder = new QWidget(this);
+  _formulaHolder->setObjectName("formulaHolder");
+  auto* holderLayout = new QVBoxLayout(_formulaHolder);
+  holderLayout->setContentsMargins(0, 0, 0, 0);
+  setCentralWidget(_formulaHolder);
+
+  _helpLabel = new QLabel(this);
+  _helpLabel->setObjectName("helpId");
+  _folderLabel = new QLabel(this);
+  _folderLabel->setObjectName("knowledgeBase");
+  statusBar()->addWidget(_helpLabel, 1);
+  statusBar()->addPermanentWidget(_folderLabel);
+
+  buildMenus();
+  const QByteArray geometry = this->settings().value("mainWindow/geometry").toByteArray();
+  if (!geometry.isEmpty()) restoreGeometry(geometry);
+  resize(size().expandedTo(QSize(720, 320)));
+  for (const Extension& extension : extensions()) extension(*this);
+}
+
+VYNAppWindow::~VYNAppWindow() {
+  endSession();
+  _toolkit.reset();
+  VYNApplicationFrame::DestroyFrame();
+  VYNLQBrowserTypeFactory::deleteFactory();
+  VYNKnowledgeBase::Close();
+}
+
+QSettings& VYNAppWindow::settings() {
+  if (_settings != nullptr) return *_settings;
+  if (_ownSettings == nullptr) _ownSettings = std::make_unique<QSettings>();
+  return *_ownSettings;
+}
+
+// ---------------------------------------------------------------------------------------
+// Menus
+
+void VYNAppWindow::buildMenus() {
+  auto add = [this](QMenu* menu, const QString& name, const QString& text, QList<QKeySequence> keys,
+                    std::function<void()> run) {
+    QAction* action = menu->addAction(text);
+    action->setObjectName(name);
+    // A key listed twice (a platform's standard keys and ours) would make the shortcut
+    // ambiguous, and it would do nothing.
+    QList<QKeySequence> unique;
+    for (const QKeySequence& key : keys)
+      if (!key.isEmpty() && !unique.contains(key)) unique << key;
+    action->setShortcuts(unique);
+    connect(action, &QAction::triggered, this, [run] { run(); });
+    _actions[name] = action;
+    return action;
+  };
+  QMenu* file = menuBar()->addMenu(tr("&File"));
+  add(file, "open", tr("&Open knowledge base..."), {QKeySequence::Open}, [this] {
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Open knowledge base"), _folder);
+    if (!folder.isEmpty()) OpenKnowledgeBase(folder);
+  });
+  _recentMenu = file->addMenu(tr("Open &recent"));
+  add(file, "reload", tr("Re&load"), {QKeySequence::Refresh, QKeySequence("Ctrl+R")}, [this] { Reload(); });
+  file->addSeparator();
+  add(file, "quit", tr("&Quit"), {QKeySequence::Quit, QKeySequence("Ctrl+Q")}, [this] { close(); });
+
+  QMenu* edit = menuBar()->addMenu(tr("&Edit"));
+  add(edit, "undo", tr("&Undo"), {QKeySequence::Undo}, [this] {
+    if (_formula == nullptr) return;
+    _toolkit->RunUserAction([this] {
+      VYNCallbackScope scope;
+      _formula->Editor()->Undo();
+    });
+  });
+  add(edit, "redo", tr("&Redo"), {QKeySequence::Redo, QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}, [this] {
+    if (_formula == nullptr) return;
+    _toolkit->RunUserAction([this] {
+      VYNCallbackScope scope;
+      _formula->Editor()->Redo();
+    });
+  });
+  edit->addSeparator();
+  auto editAction = [this](VYNQtToolkit::Edit what) {
+    return [this, what] {
+      QWidget* target = QApplication::focusWidget();
+      if (VYNQtToolkit::EditAction(target, what) || _formula == nullptr) return;
+      VYNQtToolkit::EditAction(_toolkit->WidgetOf(_formula->Editor()), what);
+    };
+  };
+  add(edit, "cut", tr("Cu&t"), {QKeySequence::Cut}, editAction(VYNQtToolkit::Edit::Cut));
+  add(edit, "copy", tr("&Copy"), {QKeySequence::Copy}, editAction(VYNQtToolkit::Edit::Copy));
+  add(edit, "paste", tr("&Paste"), {QKeySequence::Paste}, editAction(VYNQtToolkit::Edit::Paste));
+  add(edit, "selectAll", tr("Select &all"), {QKeySequence::SelectAll}, editAction(VYNQtToolkit::Edit::SelectAll));
+  // The editor takes these keys itself while it has the focus; the menu entries serve
+  // the mouse and the other windows.
+  for (const char* name : {"cut", "copy", "paste", "selectAll"}) _actions[name]->setShortcutContext(Qt::WidgetShortcut);
+
+  QMenu* tools = menuBar()->addMenu(tr("&Tools"));
+  add(tools, "browser", tr("&Dictionary browser"), {QKeySequence("Ctrl+B")}, [this] { pressToolbarButton("browser"); });
+  add(tools, "wizard", tr("Type &wizard"), {QKeySequence("Ctrl+T")}, [this] { pressToolbarButton("browser2"); });
+  add(tools, "chooseType", tr("&Choose type..."), {QKeySequence("Ctrl+Shift+T")}, [this] { ChooseType(); });
+
+  QMenu* help = menuBar()->addMenu(tr("&Help"));
+  add(help, "help", tr("&Contextual help"), {QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)},
+      [this] { showHelp(); });
+  add(help, "about", tr("&About"), {}, [this] {
+    QMessageBox::about(this, tr("About"),
+                       tr("VYNLQ formula editor\n\nWrites knowledge-language formulas with the dictionary "
+                          "browser, the type wizard and the type chooser of the VYNLQBrowser module."));
+  });
+  _actions["help"]->setShortcutContext(Qt::ApplicationShortcut);
+  _menus = {{"File", file}, {"Edit", edit}, {"Tools", tools}, {"Help", help}};
+  fillRecentMenu();
+}
+
+QMenu* VYNAppWindow::Menu(const QString& name) const {
+  auto found = _menus.find(name);
+  return found == _menus.end() ? nullptr : found->second;
+}
+
+QAction* VYNAppWindow::Action(const QString& name) const {
+  auto found = _actions.find(name);
+  return found == _actions.end() ? nullptr : found->second;
+}
+
+void VYNAppWindow::AddDock(QDockWidget* dock, Qt::DockWidgetArea area) {
+  addDockWidget(area, dock);
+  Menu("Tools")->addSeparator();
+  Menu("Tools")->addAction(dock->toggleViewAction());
+}
+
+void VYNAppWindow::fillRecentMenu() {
+  _recentMenu->clear();
+  const QStringList recent = settings().value(recentKey).toStringList();
+  for (int i = 0; i < recent.size(); ++i) {
+    const QString folder = recent[i];
+    QAction* action = _recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(folder));
+    connect(action, &QAction::triggered, this, [this, folder] { OpenKnowledgeBase(folder); });
+  }
+  _recentMenu->setEnabled(!recent.isEmpty());
+}
+
+void VYNAppWindow::rememberRecent(const QString& folder) {
+  QStringList recent = settings().value(recentKey).toStringList();
+  recent.removeAll(folder);
+  recent.prepend(folder);
+  while (recent.size() > recentCount) recent.removeLast();
+  settings().setValue(recentKey, recent);
+  fillRecentMenu();
+}
+
+// ---------------------------------------------------------------------------------------
+// The session
+
+void VYNAppWindow::makeSession() {
+  _formula = new VYNFormulaDialog(VYNApplicationFrame::GetFrame()->GetMainWindow());
+  _toolkit->Embed(_formula, _formulaHolder);
+  _toolkit->Flush();
+  if (QWidget* editor = _toolkit->WidgetOf(_formula->Editor())) editor->setFocus();
+}
+
+void VYNAppWindow::endSession() {
+  if (_typeCommand != nullptr) {
+    delete _typeCommand;
+    _typeCommand = nullptr;
+  }
+  // Everything the session opened hangs under the main window.
+  VYNApplicationFrame::DestroyFrame();
+  _formula = nullptr;
+}
+
+void VYNAppWindow::AttachFormula(VYNFormulaDialog* formula) {
+  _formula = formula;
+  _toolkit->Embed(_formula, _formulaHolder);
+  _toolkit->Flush();
+  Refresh();
+}
+
+void VYNAppWindow::DetachFormula() {
+  _formula = nullptr;
+  Refresh();
+}
+
+QString VYNAppWindow::ShownHelpId() const {
+  const QString prefix = tr("Help: ");
+  const QString shown = _helpLabel->text();
+  return shown.startsWith(prefix) ? shown.mid(prefix.size()) : QString();
+}
+
+bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
+  _lastErrors.clear();
+  const QString absolute = QFileInfo(folder).absoluteFilePath();
+  if (const QString why = notAKnowledgeBase(absolute); !why.isEmpty()) {
+    _lastErrors << why;
+    if (!quiet) QMessageBox::warning(this, tr("Open knowledge base"), why);
+    Refresh();
+    return false;
+  }
+  BusyScope busy(statusBar(), tr("Loading the knowledge base %1\u2026").arg(absolute));
+  // Checked before anything of the open one is let go, so that a refused one changes nothing.
+  {
+    vynkb::KnowledgeBaseData scratch;
+    std::vector<std::string> errors;
+    if (!vynkb::LoadKnowledgeBaseData(absolute.toStdString(), scratch, errors)) {
+      for (const std::string& line : errors) _lastErrors << QString::fromStdString(line);
+      if (!quiet) showBadKnowledgeBase(absolute, _lastErrors);
+      Refresh();
+      return false;
+    }
+  }
+  // The formula being written survives the change of knowledge base.
+  VYNUnicodeString formulaText;
+  if (_formula != nullptr) formulaText = _formula->Editor()->GetText();
+  endSession();
+  VYNLQBrowserTypeFactory::deleteFactory();
+  const QString previous = _folder;
+  VYNKnowledgeBase::Close();
+  std::vector<std::string> errors;
+  bool opened = VYNKnowledgeBase::Open(absolute.toStdString(), errors);
+  if (!opened) {
+    // Changed on disk between the check and the load: the previous one comes back.
+    for (const std::string& line : errors) _lastErrors << QString::fromStdString(line);
+    std::vector<std::string> ignored;
+    if (!previous.isEmpty()) VYNKnowledgeBase::Open(previous.toStdString(), ignored);
+  } else {
+    _folder = absolute;
+    rememberRecent(absolute);
+  }
+  makeSession();
+  if (!formulaText.IsEmpty()) {
+    VYNCallbackScope scope;
+    _formula->Editor()->SetText(formulaText, 0);
+    _formula->Editor()->SetInternalText(formulaText, 1, 0, 1);
+    _formula->Editor()->SetCurseur(-1);
+  }
+  _folderLabel->setText(tr("Knowledge base: %1").arg(QFileInfo(_folder).fileName()));
+  _folderLabel->setToolTip(_folder);
+  setWindowTitle(tr("%1 \u2014 VYNLQ formula editor").arg(QFileInfo(_folder).fileName()));
+  if (!opened && !quiet) showBadKnowledgeBase(absolute, _lastErrors);
+  Refresh();
+  return opened;
+}
+
+bool VYNAppWindow::Reload() {
+  if (_folder.isEmpty()) return false;
+  return OpenKnowledgeBase(_folder);
+}
+
+void VYNAppWindow::showBadKnowledgeBase(const QString& folder, const QStringList& lines) {
+  QDialog dialog(this);
+  dialog.setObjectName("badKnowledgeBase");
+  dialog.setWindowTitle(tr("The knowledge base does not check"));
+  auto* layout = new QVBoxLayout(&dialog);
+  auto* intro = new QLabel(tr("%1 was not opened: %n problem(s). The knowledge base that was open stays open.", "",
+                              static_cast<int>(lines.size()))
+                               .arg(folder),
+                           &dialog);
+  intro->setWordWrap(true);
+  layout->addWidget(intro);
+  auto* text = new QPlainTextEdit(lines.join('\n'), &dialog);
+  text->setObjectName("problems");
+  text->setReadOnly(true);
+  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  layout->addWidget(text, 1);
+  auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+  connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+  layout->addWidget(buttons);
+  dialog.resize(640, 300);
+  dialog.exec();
+}
+
+// ---------------------------------------------------------------------------------------
+// Commands
+
+VYNDlgPushButton* VYNAppWindow::toolbarButton(const char* name) const {
+  if (_formula == nullptr || _formula->Toolbar() == nullptr) return nullptr;
+  return dynamic_cast<VYNDlgPushButton*>(_formula->Toolbar()->FindChild(name));
+}
+
+void VYNAppWindow::pressToolbarButton(const char* name) {
+  VYNDlgPushButton* button = toolbarButton(name);
+  if (button == nullptr) return;
+  _toolkit->RunUserAction([button] { VYNUser::Press(button); });
+}
+
+bool VYNAppWindow::ChooseType() {
+  if (_typeCommand != nullptr || _formula == nullptr) return false;
+  // A host module starts the command with no description of its own: it makes the default one.
+  _typeCommand = new VYNLQBrowserTypeCmd(VYNILQBrowserDescription_var());
+  _typeCommand->SetFather(_formula);
+  _formula->AddAnalyseNotificationCB(
+      _typeCommand, VYNStateCommandEndNotification::ClassName(),
+      [this](VYNCommand*, VYNNotification*, void*) { onTypeCommandEnded(); }, nullptr);
+  _chosenType.clear();
+  statusBar()->showMessage(tr("Choose a type, then OK or Cancel"));
+  bool started = false;
+  _toolkit->RunUserAction([this, &started] { started = _typeCommand->Start(); });
+  return started;
+}
+
+void VYNAppWindow::onTypeCommandEnded() {
+  if (_typeCommand == nullptr) return;
+  _chosenType = fromUnicode(_typeCommand->GetTypeSelected());
+  _typeCommand->RequestDelayedDestruction();
+  _typeCommand = nullptr;
+  statusBar()->showMessage(_chosenType.isEmpty() ? tr("No type was chosen") : tr("Chosen type: %1").arg(_chosenType));
+}
+
+QString VYNAppWindow::HelpId() const {
+  VYNICCHelp_var help = VYNActiveCommandHelp();
+  return !help ? QString() : fromUnicode(help->GetHelpId());
+}
+
+QString VYNAppWindow::HelpText(const QString& helpId) {
+  if (helpId.isEmpty()) return {};
+  VYNUnicodeString text;
+  if (VYNRscCatalog::BuildResource("VYNHelp", VYNString(helpId.toStdString()), text) == 0) return {};
+  return fromUnicode(text);
+}
+
+void VYNAppWindow::showHelp() {
+  const QString id = HelpId();
+  const QString text = HelpText(id);
+  QMessageBox box(QMessageBox::Information, tr("Contextual help"),
+                  id.isEmpty() ? tr("No command is active.") : tr("Help identifier: %1").arg(id), QMessageBox::Close,
+                  this);
+  box.setObjectName("contextualHelp");
+  box.setInformativeText(text.isEmpty() ? tr("The knowledge base gives no text for it.") : text);
+  box.exec();
+}
+
+void VYNAppWindow::Refresh() {
+  if (_formula != nullptr && !VYNCommand::IsAlive(_formula)) _formula = nullptr;
+  const bool session = _formula != nullptr;
+  _actions["undo"]->setEnabled(session && _formula->UndoAvailable());
+  _actions["redo"]->setEnabled(session && _formula->RedoAvailable());
+  auto usable = [this](const char* name) {
+    VYNDlgPushButton* button = toolbarButton(name);
+    return button != nullptr && button->IsUsable();
+  };
+  _actions["browser"]->setEnabled(usable("browser"));
+  _actions["wizard"]->setEnabled(usable("browser2"));
+  _actions["chooseType"]->setEnabled(session && _typeCommand == nullptr);
+  _actions["reload"]->setEnabled(!_folder.isEmpty());
+  const QString id = HelpId();
+  _helpLabel->setText(id.isEmpty() ? QString() : tr("Help: ") + id);
+}
+
+void VYNAppWindow::closeEvent(QCloseEvent* event) {
+  settings().setValue("mainWindow/geometry", saveGeometry());
+  QMainWindow::closeEvent(event);
+}

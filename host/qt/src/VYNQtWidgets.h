@@ -1,0 +1,97 @@
+#ifndef VYNQtWidgets_H
+#define VYNQtWidgets_H
+
+// The widget classes of the Qt back-end: each forwards what the user does to the toolkit
+// through its VYNQtToolkit and never changes what it shows on its own.
+
+#include <QDialog>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QString>
+
+#include "VYNUnicodeString.h"
+
+class VYNDialog;
+class VYNDlgWindow;
+class VYNDlgSelectorList;
+class VYNDlgEditor;
+class VYNQtToolkit;
+
+namespace vynqt {
+
+QString ToQString(const VYNUnicodeString& text);
+VYNUnicodeString FromQString(const QString& text);
+/// Character (code point) positions of the toolkit to UTF-16 positions of Qt, and back.
+int ToQtPosition(const QString& text, int characters);
+int ToCharacterPosition(const QString& text, int utf16);
+
+/// The control a widget shows; null once the control is gone.
+class Bound {
+ public:
+  Bound(VYNQtToolkit* toolkit, VYNDialog* control) : _toolkit(toolkit), _control(control) {}
+  virtual ~Bound() = default;
+  VYNDialog* Control() const { return _control; }
+  void Detach() { _control = nullptr; }
+
+ protected:
+  VYNQtToolkit* _toolkit;
+  VYNDialog* _control;
+};
+
+/// A toolkit window shown on its own: closing it, or Esc, sends its close notification
+/// (Cancel for a dialog with OK and Cancel); the toolkit's owner of the window deletes it.
+class Window : public QDialog, public Bound {
+ public:
+  Window(VYNQtToolkit* toolkit, VYNDlgWindow* control, QWidget* parent);
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  void reject() override;
+  void accept() override;
+};
+
+class List : public QListWidget, public Bound {
+ public:
+  List(VYNQtToolkit* toolkit, VYNDlgSelectorList* control);
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+
+ private:
+  VYNDlgSelectorList* list() const;
+  void pick(int row, bool activate);
+};
+
+class Editor : public QPlainTextEdit, public Bound {
+ public:
+  Editor(VYNQtToolkit* toolkit, VYNDlgEditor* control);
+
+  /// The user's clipboard actions, also offered to the application's Edit menu.
+  void CopySelection();
+  void CutSelection();
+  void PasteClipboard();
+  void SelectAllText();
+
+ protected:
+  bool event(QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void inputMethodEvent(QInputMethodEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  VYNDlgEditor* editor() const;
+  void typeText(const QString& text);
+  void erase(bool forward);
+  void moveTo(int position, bool extend);
+  void takeMouseSelection();
+};
+
+}  // namespace vynqt
+
+#endif

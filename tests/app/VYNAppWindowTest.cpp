@@ -1,0 +1,265 @@
+// The desktop application: its knowledge-base handling, its menus, and its two batch modes
+// (--replay prints what vynlq-drive prints for every recorded session; --screenshot).
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+#include "VYNAppWindow.h"
+#include "VYNDialogToolkit.h"
+#include "VYNFormulaDialog.h"
+#include "VYNKnowledgeBase.h"
+#include "VYNLQEditorDlg.h"
+#include "VYNQtToolkit.h"
+#include "VYNTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct AppRun {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+AppRun app(const std::string& arguments) {
+  vyntest::TempDir scratch;
+  const fs::path out = scratch.Path() / "out";
+  const fs::path err = scratch.Path() / "err";
+  const std::string command = "QT_QPA_PLATFORM=offscreen '" + (vyntest::BinaryDir() / "bin" / "vynlq-app").string() +
+                              "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
+  AppRun run;
+  const int status = std::system(command.c_str());
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.out = readFile(out);
+  run.err = readFile(err);
+  return run;
+}
+
+std::string quote(const fs::path& path) { return "'" + path.string() + "'"; }
+
+std::vector<fs::path> scripts() {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(vyntest::SourceDir() / "tests" / "data" / "drive"))
+    if (entry.path().extension() == ".script") found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
+class ReplayThroughTheWindows : public ::testing::TestWithParam<fs::path> {};
+
+TEST_P(ReplayThroughTheWindows, PrintsWhatTheHeadlessSessionPrints) {
+  const fs::path script = GetParam();
+  const fs::path expectedErr = fs::path(script).replace_extension(".err");
+  const AppRun run = app("--replay " + quote(script) + " " + quote(vyntest::SourceDir() / "kb"));
+  EXPECT_EQ(run.out, readFile(fs::path(script).replace_extension(".out")));
+  const std::string wantedErr = fs::exists(expectedErr) ? readFile(expectedErr) : "";
+  EXPECT_EQ(run.err, wantedErr);
+  EXPECT_EQ(run.status, wantedErr.empty() ? 0 : 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ReplayThroughTheWindows, ::testing::ValuesIn(scripts()),
+                         [](const ::testing::TestParamInfo<fs::path>& script) {
+                           std::string name = script.param.stem().string();
+                           std::replace(name.begin(), name.end(), '-', '_');
+                           return name;
+                         });
+
+TEST(AppBatchModes, ScreenshotsAreFourPictures) {
+  vyntest::TempDir scratch;
+  const AppRun run = app("--screenshot " + quote(scratch.Path() / "shots") + " " + quote(vyntest::SourceDir() / "kb"));
+  ASSERT_EQ(run.status, 0) << run.err;
+  for (const char* name : {"formula.png", "browser.png", "wizard.png", "type-chooser.png"}) {
+    const fs::path file = scratch.Path() / "shots" / name;
+    EXPECT_NE(run.out.find(file.string()), std::string::npos) << run.out;
+    const QImage image(QString::fromStdString(file.string()));
+    EXPECT_FALSE(image.isNull()) << name;
+    EXPECT_GT(image.width(), 200) << name;
+  }
+}
+
+TEST(AppBatchModes, ABadKnowledgeBaseOrScriptIsRefusedWithTheCheckersLines) {
+  vyntest::TempDir scratch;
+  scratch.Write("bad/knowledge.json", "{\"packages\": 3}");
+  const AppRun bad = app("--replay " + quote(scripts().front()) + " " + quote(scratch.Path() / "bad"));
+  EXPECT_EQ(bad.status, 1);
+  EXPECT_NE(bad.err.find("knowledge.json: "), std::string::npos) << bad.err;
+  EXPECT_EQ(bad.out, "");
+  const AppRun missing = app("--replay " + quote(scratch.Path() / "none.script") + " " + quote(vyntest::SourceDir() / "kb"));
+  EXPECT_EQ(missing.status, 1);
+  EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos) << missing.err;
+  const AppRun shots = app("--screenshot " + quote(scratch.Path() / "shots") + " " + quote(scratch.Path() / "nowhere"));
+  EXPECT_EQ(shots.status, 1);
+  EXPECT_NE(shots.err.find("does not exist"), std::string::npos) << shots.err;
+}
+
+// The main window on the sample knowledge base, with its settings in a scratch file.
+class AppWindow : public vyntest::LiveObjectTest {
+ protected:
+  void SetUp() override {
+    LiveObjectTest::SetUp();
+    settings = std::make_unique<QSettings>(QString::fromStdString((scratch.Path() / "settings.ini").string()),
+                                           QSettings::IniFormat);
+    window = std::make_unique<VYNAppWindow>(settings.get());
+    window->show();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    ASSERT_TRUE(window->OpenKnowledgeBase(kb(), true)) << window->LastErrors().join('\n').toStdString();
+  }
+  void TearDown() override {
+    window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(VYNKnowledgeBase::IsOpen());
+    LiveObjectTest::TearDown();
+  }
+  static QString kb() { return QString::fromStdString((vyntest::SourceDir() / "kb").string()); }
+  QPlainTextEdit* editor() const {
+    return qobject_cast<QPlainTextEdit*>(window->Toolkit().WidgetOf(window->Formula()->Editor()));
+  }
+  void settle() {
+    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+
+  vyntest::TempDir scratch;
+  std::unique_ptr<QSettings> settings;
+  std::unique_ptr<VYNAppWindow> window;
+};
+
+TEST_F(AppWindow, ABadKnowledgeBaseIsRefusedAndTheOpenOneStays) {
+  QTest::keyClicks(editor(), "Result = 1");
+  struct Case {
+    const char* what;
+    std::function<fs::path(vyntest::TempDir&)> folder;
+    const char* says;
+  };
+  const std::vector<Case> cases = {
+      {"one that does not check",
+       [](vyntest::TempDir& dir) {
+         dir.Write("broken/knowledge.json", "{\"packages\": [{\"name\": \"P\", \"types\": [{\"name\": 7}]}]}");
+         return dir.Path() / "broken";
+       },
+       "knowledge.json: "},
+      {"a folder that is not a knowledge base",
+       [](vyntest::TempDir& dir) {
+         dir.Write("plain/notes.txt", "nothing");
+         return dir.Path() / "plain";
+       },
+       "is not a knowledge base"},
+      {"a missing folder", [](vyntest::TempDir& dir) { return dir.Path() / "missing"; }, "does not exist"},
+      {"a file", [](vyntest::TempDir& dir) { return dir.Write("file.json", "{}"); }, "is not a folder"},
+  };
+  for (const Case& attempt : cases) {
+    vyntest::TempDir dir;
+    EXPECT_FALSE(window->OpenKnowledgeBase(QString::fromStdString(attempt.folder(dir).string()), true)) << attempt.what;
+    EXPECT_TRUE(window->LastErrors().join('\n').contains(attempt.says))
+        << attempt.what << ": " << window->LastErrors().join('\n').toStdString();
+    EXPECT_EQ(window->KnowledgeBaseFolder(), QFileInfo(kb()).absoluteFilePath()) << attempt.what;
+    EXPECT_TRUE(VYNKnowledgeBase::IsOpen()) << attempt.what;
+    EXPECT_EQ(editor()->toPlainText(), "Result = 1") << attempt.what;
+  }
+  // The one that stayed still works: the browser opens on it.
+  window->Action("browser")->trigger();
+  settle();
+  EXPECT_FALSE(VYNDialogToolkit::OpenWindows().empty());
+}
+
+TEST_F(AppWindow, TheBadKnowledgeBaseDialogListsTheCheckersLines) {
+  vyntest::TempDir dir;
+  dir.Write("broken/knowledge.json", "{\"packages\": [{\"name\": \"P\", \"types\": [{\"name\": 7}]}]}");
+  QString shown;
+  QString title;
+  // The dialog is modal: it is read and closed from inside its own event loop.
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) return;
+    title = dialog->windowTitle();
+    if (auto* problems = dialog->findChild<QPlainTextEdit*>("problems")) shown = problems->toPlainText();
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(window->OpenKnowledgeBase(QString::fromStdString((dir.Path() / "broken").string())));
+  EXPECT_EQ(title, "The knowledge base does not check");
+  EXPECT_EQ(shown, window->LastErrors().join('\n'));
+  EXPECT_TRUE(shown.contains("knowledge.json: packages[0].types[0].name: must be a string")) << shown.toStdString();
+  EXPECT_NE(window->Formula(), nullptr);
+}
+
+TEST_F(AppWindow, TabOrderFollowsTheLayout) {
+  window->Action("browser")->trigger();
+  settle();
+  VYNDlgWindow* browser = nullptr;
+  for (VYNDlgWindow* open : VYNDialogToolkit::OpenWindows())
+    if (open->GetName() == "VYNLQBrowserDlg") browser = open;
+  ASSERT_NE(browser, nullptr);
+  // Made as sectionList, subSectionList, dicoList; shown left to right as dicoList,
+  // sectionList, subSectionList.
+  std::vector<QWidget*> order;
+  for (const char* name : {"back", "dicoList", "sectionList", "subSectionList", "close"})
+    order.push_back(window->Toolkit().WidgetOf(browser->FindChild(name)));
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    bool reached = false;
+    for (QWidget* at = order[i - 1]->nextInFocusChain(); at != order[i - 1]; at = at->nextInFocusChain()) {
+      if (at == order[i]) {
+        reached = true;
+        break;
+      }
+      const bool later = std::find(order.begin() + static_cast<std::ptrdiff_t>(i) + 1, order.end(), at) != order.end();
+      EXPECT_FALSE(later) << "Tab reaches " << at->objectName().toStdString() << " before "
+                          << order[i]->objectName().toStdString();
+      if (later) break;
+    }
+    EXPECT_TRUE(reached) << order[i]->objectName().toStdString();
+  }
+}
+
+TEST_F(AppWindow, ReloadKeepsTheFormulaAndRemembersTheKnowledgeBase) {
+  QTest::keyClicks(editor(), "Length = 3");
+  ASSERT_TRUE(window->Reload());
+  EXPECT_EQ(editor()->toPlainText(), "Length = 3");
+  EXPECT_EQ(settings->value("knowledgeBases/recent").toStringList().value(0), QFileInfo(kb()).absoluteFilePath());
+}
+
+TEST_F(AppWindow, MenusFollowTheEditorAndTheCommands) {
+  EXPECT_FALSE(window->Action("undo")->isEnabled());
+  QTest::keyClicks(editor(), "x = 1 ");
+  EXPECT_TRUE(window->Action("undo")->isEnabled());
+  QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+  settle();
+  EXPECT_TRUE(window->Action("redo")->isEnabled());
+
+  window->Action("chooseType")->trigger();
+  settle();
+  EXPECT_FALSE(window->Action("chooseType")->isEnabled()) << "one type-selection command at a time";
+  QWidget* chooser = nullptr;
+  for (VYNDlgWindow* open : VYNDialogToolkit::OpenWindows())
+    if (open->GetName() == "VYNLQBrowserTypeDlg") chooser = window->Toolkit().WindowWidgetOf(open);
+  ASSERT_NE(chooser, nullptr);
+  QTest::keyClick(chooser, Qt::Key_Escape);
+  settle();
+  EXPECT_EQ(window->LastChosenType(), "");
+  EXPECT_EQ(window->statusBar()->currentMessage(), "No type was chosen");
+  EXPECT_TRUE(window->Action("chooseType")->isEnabled());
+  EXPECT_EQ(window->ShownHelpId(), "formula");
+}
+
+}  // namespace

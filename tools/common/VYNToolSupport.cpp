@@ -1,0 +1,83 @@
+#include "VYNToolSupport.h"
+
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "VYNTextEscape.h"
+
+namespace fs = std::filesystem;
+
+const char* VYNToolVersion() {
+#ifdef VYN_VERSION
+  if (std::string_view(VYN_VERSION).empty()) return "unversioned";
+  return VYN_VERSION;
+#else
+  return "unversioned";
+#endif
+}
+
+std::string VYNToolExitStatusHelp() {
+  return "Exit status: 0 success; 1 a knowledge base or a script line failed; 2 wrong usage\n"
+         "(unknown subcommand or option, bad option value, unreadable script) or internal error.\n";
+}
+
+void VYNToolAddVersion(CLI::App& app) {
+  app.set_version_flag("--version", app.get_name() + " " + VYNToolVersion(), "Print the version and exit");
+}
+
+namespace {
+
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " or " : ", ";
+    text += names[i];
+  }
+  return text;
+}
+
+}  // namespace
+
+std::optional<int> VYNToolParse(CLI::App& app, int argc, char** argv, std::ostream& out, std::ostream& err) {
+  // CLI11 takes an unknown first word for a stray argument and says only that a subcommand is
+  // required; a tool with subcommands names the word instead.
+  std::vector<std::string> subcommands;
+  for (const CLI::App* subcommand : app.get_subcommands([](const CLI::App*) { return true; }))
+    subcommands.push_back(subcommand->get_name());
+  if (!subcommands.empty() && argc > 1 && argv[1][0] != '-') {
+    bool known = false;
+    for (const std::string& name : subcommands) known = known || name == argv[1];
+    if (!known) {
+      err << app.get_name() << ": unknown subcommand \"" << argv[1] << "\": use " << listed(subcommands) << '\n';
+      return VYNToolUsageError;
+    }
+  }
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    const int status = app.exit(error, out, err);
+    return status == 0 ? VYNToolSucceeded : VYNToolUsageError;
+  }
+  return std::nullopt;
+}
+
+CLI::Validator VYNToolOneOf(std::initializer_list<const char*> values) {
+  std::vector<std::string> allowed(values.begin(), values.end());
+  const std::string description = listed(allowed);
+  return CLI::Validator(
+      [allowed, description](std::string& value) -> std::string {
+        for (const std::string& candidate : allowed)
+          if (value == candidate) return "";
+        return "\"" + value + "\" is not allowed: use " + description;
+      },
+      description);
+}
+
+bool VYNToolCheckFolder(const fs::path& folder, std::ostream& err) {
+  std::error_code ec;
+  const fs::file_status status = fs::status(folder, ec);
+  if (fs::is_directory(status)) return true;
+  err << VYNEscapeText(folder.string()) << (fs::exists(status) ? ": not a folder" : ": no such folder") << '\n';
+  return false;
+}

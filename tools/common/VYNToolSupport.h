@@ -1,0 +1,44 @@
+#ifndef VYNToolSupport_H
+#define VYNToolSupport_H
+
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <ostream>
+#include <string>
+
+/// Exit statuses, the same in every tool of the project.
+enum VYNToolExit : int {
+  VYNToolSucceeded = 0,
+  /// A knowledge base did not open or check, or a script line failed.
+  VYNToolFailed = 1,
+  /// Wrong usage (an unknown subcommand or option, a bad option value, a script that cannot be
+  /// read) or an internal error.
+  VYNToolUsageError = 2,
+};
+
+/// The project's version, as the build gave it ("unversioned" when it gave none).
+const char* VYNToolVersion();
+
+/// The lines that every tool's --help ends with.
+std::string VYNToolExitStatusHelp();
+
+/// Adds --version, which prints "NAME VERSION".
+void VYNToolAddVersion(CLI::App& app);
+
+/// Parses the command line. Answers an exit status when the run ends here: 0 after --help or
+/// --version, VYNToolUsageError after a message on `err` (an unknown subcommand is named with
+/// the subcommands there are). Answers nothing when the tool should go on.
+std::optional<int> VYNToolParse(CLI::App& app, int argc, char** argv, std::ostream& out, std::ostream& err);
+
+/// A check for an option that takes one of `values`; a value outside them is refused with a
+/// message that lists them.
+CLI::Validator VYNToolOneOf(std::initializer_list<const char*> values);
+
+/// Whether `folder` is a folder; otherwise says "FOLDER: no such folder" or "FOLDER: not a
+/// folder" on `err`.
+bool VYNToolCheckFolder(const std::filesystem::path& folder, std::ostream& err);
+
+#endif

@@ -1,0 +1,329 @@
+#include "VYNKnowledgeCheck.h"
+
+#include <cstddef>
+#include <map>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+
+#include "VYNITypeDictionary.h"
+#include "VYNKnowledgeBase.h"
+#include "VYNMsgCatalog.h"
+#include "VYNPymMethodDictionary.h"
+#include "VYNTextEscape.h"
+
+namespace {
+
+using vynkb::KnowledgeBaseData;
+using vynkb::PackageData;
+using vynkb::SignatureData;
+
+// Names quoted as the loader's errors quote them: the host's escapes of printed text, and \"
+// for a quote, so that a line never breaks whatever a name holds.
+std::string quote(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : VYNEscapeText(text)) quoted += c == '"' ? std::string("\\\"") : std::string(1, c);
+  return quoted + "\"";
+}
+
+std::string at(std::string_view list, std::size_t index) { return std::string(list) + "[" + std::to_string(index) + "]"; }
+
+std::string packagePlace(std::size_t package) { return at("packages", package); }
+std::string typePlace(std::size_t package, std::size_t type) { return packagePlace(package) + "." + at("types", type); }
+std::string signaturePlace(std::size_t package, std::size_t signature) {
+  return packagePlace(package) + "." + at("signatures", signature);
+}
+
+// The signature test of the browser's loaders: what fails it is never listed, so it cannot
+// collide with anything.
+bool listed(const SignatureData& signature) {
+  return (signature.flags & VYNPymSignatureListedFlags) != 0 && signature.available;
+}
+
+constexpr int kFunctionKind = VYNPymSignatureKind::Function;
+constexpr int kMethodKind = VYNPymSignatureKind::Method;
+constexpr int kOtherFunctionKind = VYNPymSignatureKind::OtherFunction;
+constexpr std::string_view kScriptRepository = ".VYNGScript";
+
+std::shared_ptr<const VYNCatalogRoots::Texts> messages(const std::string& catalog) {
+  return VYNCatalogRoots::Find(VYNCatalogRoots::Kind::Message, catalog);
+}
+
+std::string text(const std::shared_ptr<const VYNCatalogRoots::Texts>& catalog, const std::string& key) {
+  if (catalog == nullptr) return "";
+  const auto found = catalog->find(key);
+  return found == catalog->end() ? "" : found->second;
+}
+
+class Warnings {
+ public:
+  explicit Warnings(const KnowledgeBaseData& data) : _data(data) {
+    for (std::size_t p = 0; p < data.packages.size(); ++p) {
+      _packages.emplace(data.packages[p].name, p);
+      for (std::size_t t = 0; t < data.packages[p].types.size(); ++t)
+        _types.emplace(data.packages[p].types[t].name, std::make_pair(p, t));
+      std::string why;
+      const std::string shown = catalogDisplayName(data.packages[p].name, why);
+      _displayNames.push_back(shown.empty() ? data.packages[p].name : shown);
+    }
+  }
+
+  std::vector<std::string> Run() {
+    superTypeLoops();
+    for (std::size_t p = 0; p < _data.packages.size(); ++p) {
+      packageName(p);
+      for (std::size_t t = 0; t < _data.packages[p].types.size(); ++t) repeatedAttributes(p, t);
+      signatures(p);
+    }
+    index();
+    installed();
+    magnitudesAndConstants();
+    systemDictionaryNames();
+    return std::move(_lines);
+  }
+
+ private:
+  void knowledge(const std::string& place, const std::string& what) {
+    _lines.push_back("knowledge.json: " + place + ": warning: " + what);
+  }
+
+  // Each loop once, reported at the type whose super type closes it when the chain is walked
+  // from the loop's first type in file order: that type gets no base type.
+  void superTypeLoops() {
+    enum State : char { Unseen, OnPath, Done };
+    std::map<std::pair<std::size_t, std::size_t>, State> state;
+    for (std::size_t p = 0; p < _data.packages.size(); ++p) {
+      for (std::size_t t = 0; t < _data.packages[p].types.size(); ++t) {
+        std::vector<std::pair<std::size_t, std::size_t>> path;
+        std::pair<std::size_t, std::size_t> node{p, t};
+        bool reachedSeen = false;  // the walk met a type already walked, not the chain's end
+        while (true) {
+          if (state[node] != Unseen) {
+            reachedSeen = true;
+            break;
+          }
+          state[node] = OnPath;
+          path.push_back(node);
+          const vynkb::TypeData& type = _data.packages[node.first].types[node.second];
+          const auto super = type.hasSuper ? _types.find(type.super) : _types.end();
+          if (super == _types.end()) break;
+          node = super->second;
+        }
+        if (reachedSeen && state[node] == OnPath) reportLoop(path, node);
+        for (const auto& visited : path) state[visited] = Done;
+      }
+    }
+  }
+
+  void reportLoop(const std::vector<std::pair<std::size_t, std::size_t>>& path, std::pair<std::size_t, std::size_t> closing) {
+    std::size_t start = 0;
+    while (start < path.size() && path[start] != closing) ++start;
+    if (start == path.size()) return;
+    std::string chain;
+    for (std::size_t k = start; k < path.size(); ++k) chain += _data.packages[path[k].first].types[path[k].second].name + " -> ";
+    chain += _data.packages[closing.first].types[closing.second].name;
+    const auto& loser = path.back();
+    knowledge(typePlace(loser.first, loser.second) + ".super",
+              "the super-type chain loops (" + chain + "): " +
+                  quote(_data.packages[loser.first].types[loser.second].name) +
+                  " loses its base type");
+  }
+
+  // The browser's rule: "PackageName" of the catalog named after the package, or else of
+  // "VYNPackage" + name when there is no such catalog; "" when that gives none. `why` says
+  // what was missing.
+  static std::string catalogDisplayName(const std::string& name, std::string& why) {
+    std::string catalogName = name;
+    auto catalog = messages(catalogName);
+    if (catalog == nullptr) {
+      catalogName = "VYNPackage" + name;
+      catalog = messages(catalogName);
+    }
+    if (catalog == nullptr) {
+      why = "neither msg/" + name + ".json nor msg/VYNPackage" + name + ".json is found";
+      return "";
+    }
+    why = "msg/" + catalogName + ".json gives no \"PackageName\"";
+    return text(catalog, "PackageName");
+  }
+
+  void packageName(std::size_t p) {
+    const std::string& name = _data.packages[p].name;
+    std::string why;
+    if (!catalogDisplayName(name, why).empty()) return;
+    knowledge(packagePlace(p) + ".name",
+              "package " + quote(name) + " has no display name (" + why + "): it is shown as " + quote(name));
+  }
+
+  void repeatedAttributes(std::size_t p, std::size_t t) {
+    const auto& attributes = _data.packages[p].types[t].attributes;
+    std::unordered_map<std::string, std::size_t> first;
+    for (std::size_t a = 0; a < attributes.size(); ++a) {
+      const auto [seen, inserted] = first.try_emplace(attributes[a].name, a);
+      if (inserted) continue;
+      const std::string place = typePlace(p, t) + ".attributes";
+      knowledge(at(place, a) + ".name", "attribute " + quote(attributes[a].name) + " repeated (first at " +
+                                            at(place, seen->second) + "): only the first is shown");
+    }
+  }
+
+  void signatures(std::size_t p) {
+    const PackageData& package = _data.packages[p];
+    for (std::size_t s = 0; s < package.signatures.size(); ++s) {
+      const SignatureData& signature = package.signatures[s];
+      const std::string place = signaturePlace(p, s);
+      if (signature.kind != kFunctionKind && signature.kind != kMethodKind && signature.kind != kOtherFunctionKind) {
+        knowledge(place + ".kind", "unknown signature kind " + std::to_string(signature.kind) +
+                                       ": only 1 and 3 (functions) and 2 (methods) are listed");
+        continue;
+      }
+      if (signature.kind == kMethodKind && signature.arguments.empty()) {
+        knowledge(place + ".arguments", "method " + quote(signature.name) +
+                                            " has no argument naming its object (the first): it is listed nowhere");
+        continue;
+      }
+      if (!listed(signature)) continue;
+      // A function's key is its text in its package's dictionary; a method's is its name and
+      // "()" in the type of its object. The browser keeps the first of a key.
+      if (signature.kind == kMethodKind) {
+        const std::string key = signature.arguments.front() + "\n" + signature.name;
+        const auto [seen, inserted] = _methods.try_emplace(key, std::make_pair(p, s));
+        if (!inserted)
+          knowledge(place + ".name", "method " + quote(signature.name) + " of " + quote(signature.arguments.front()) +
+                                         " repeated (first at " + signaturePlace(seen->second.first, seen->second.second) +
+                                         "): only the first is listed");
+        continue;
+      }
+      if (signature.name.empty() || signature.text.empty()) continue;
+      const std::string key = _displayNames[p] + "\n" + signature.text;
+      const auto [seen, inserted] = _functions.try_emplace(key, std::make_pair(p, s));
+      if (!inserted)
+        knowledge(place + ".text", "function " + quote(signature.text) + " repeated (first at " +
+                                       signaturePlace(seen->second.first, seen->second.second) +
+                                       "): only the first is listed");
+    }
+  }
+
+  void index() {
+    for (std::size_t i = 0; i < _data.index.size(); ++i) {
+      const vynkb::IndexElementData& element = _data.index[i];
+      if (element.kind != VYNPymIndexKind::Types && element.kind != VYNPymIndexKind::Functions)
+        knowledge(at("index", i) + ".kind", "index kind " + std::to_string(element.kind) +
+                                                " is read by no dictionary (1: packages of types, 2: packages of functions)");
+      for (std::size_t r = 0; r < element.repositories.size(); ++r)
+        noPackage(at(at("index", i) + ".repositories", r), element.repositories[r]);
+    }
+  }
+
+  void installed() {
+    if (!_data.hasInstalled) return;
+    for (std::size_t i = 0; i < _data.installed.size(); ++i) noPackage(at("installed", i), _data.installed[i]);
+  }
+
+  // Script repositories are skipped by name, on purpose; any other name that no package
+  // bears is a dictionary without content, or nothing at all.
+  void noPackage(const std::string& place, const std::string& name) {
+    if (_packages.contains(name) || name.find(kScriptRepository) != std::string::npos) return;
+    knowledge(place, quote(name) + " names no package");
+  }
+
+  void magnitudesAndConstants() {
+    std::unordered_map<std::string, std::size_t> magnitudes;
+    std::size_t withUnits = 0;
+    for (std::size_t m = 0; m < _data.magnitudes.size(); ++m) {
+      const vynkb::MagnitudeData& magnitude = _data.magnitudes[m];
+      const std::string place = at("magnitudes", m);
+      const auto [seen, inserted] = magnitudes.try_emplace(magnitude.name, m);
+      if (!inserted)
+        knowledge(place + ".name", "magnitude " + quote(magnitude.name) + " repeated (first at " +
+                                       at("magnitudes", seen->second) + "): its units join the first one's");
+      std::unordered_map<std::string, std::size_t> units;
+      for (std::size_t u = 0; u < magnitude.units.size(); ++u) {
+        if (magnitude.units[u].empty()) continue;
+        const auto [unit, fresh] = units.try_emplace(magnitude.units[u], u);
+        if (!fresh)
+          knowledge(at(place + ".units", u), "unit " + quote(magnitude.units[u]) + " repeated (first at " +
+                                                 at(place + ".units", unit->second) + "): only the first is shown");
+      }
+      if (!units.empty()) ++withUnits;
+    }
+    std::unordered_map<std::string, std::size_t> constants;
+    for (std::size_t c = 0; c < _data.constants.size(); ++c) {
+      const auto [seen, inserted] = constants.try_emplace(_data.constants[c], c);
+      if (!inserted)
+        knowledge(at("constants", c), "constant " + quote(_data.constants[c]) + " repeated (first at " +
+                                          at("constants", seen->second) + "): only the first is shown");
+    }
+
+    // The two dictionaries are named by their catalog; without a name they are not made.
+    const auto wizard = messages("VYNLQEWizardDescription");
+    const auto missing = [&](const char* key, std::size_t lost, const char* what) {
+      if (lost == 0 || !text(wizard, key).empty()) return;
+      _lines.push_back(std::string("msg/VYNLQEWizardDescription.json: ") + quote(key) + ": warning: " +
+                       (wizard == nullptr ? "no such catalog" : "missing or empty") + ", so the " + key +
+                       " dictionary and its " + std::to_string(lost) + " " + what + " are not shown");
+    };
+    missing("Units", withUnits, "magnitudes");
+    missing("Constants", _data.constants.size(), "constants");
+  }
+
+  // A package named like a system dictionary has its content added to it when the system
+  // dictionary is read; one whose display name is a system dictionary's display name shares
+  // that dictionary in the browser's table.
+  void systemDictionaryNames() {
+    const auto wizard = messages("VYNLQEWizardDescription");
+    const std::string functions = text(wizard, "Functions");
+    const std::pair<const char*, std::string> systems[] = {{"Functions", functions.empty() ? "Functions" : functions},
+                                                           {"Units", text(wizard, "Units")},
+                                                           {"Constants", text(wizard, "Constants")},
+                                                           {"DefaultPackage", "DefaultPackage"}};
+    for (std::size_t p = 0; p < _data.packages.size(); ++p) {
+      const std::string& name = _data.packages[p].name;
+      for (const auto& [system, shown] : systems) {
+        if (name == system) {
+          knowledge(packagePlace(p) + ".name", "package " + quote(name) + " is named like the system dictionary " +
+                                                   quote(system) + ": what it declares merges into that dictionary");
+        } else if (!shown.empty() && _displayNames[p] == shown) {
+          knowledge(packagePlace(p) + ".name", "package " + quote(name) + " is shown as " + quote(shown) +
+                                                   ", the name of the system dictionary " + quote(system) +
+                                                   ": the two share one dictionary");
+        }
+      }
+    }
+  }
+
+  const KnowledgeBaseData& _data;
+  std::unordered_map<std::string, std::size_t> _packages;
+  std::vector<std::string> _displayNames;
+  std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _types;
+  std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _methods;
+  std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _functions;
+  std::vector<std::string> _lines;
+};
+
+}  // namespace
+
+std::vector<std::string> KnowledgeBaseWarnings(const KnowledgeBaseData& data) { return Warnings(data).Run(); }
+
+int CheckKnowledgeBase(bool strict, std::ostream& out, std::ostream& err) {
+  const KnowledgeBaseData* data = VYNKnowledgeBase::Data();
+  if (data == nullptr) return 1;
+  const std::vector<std::string> warnings = KnowledgeBaseWarnings(*data);
+  for (const std::string& line : warnings) err << line << '\n';
+  if (strict && !warnings.empty()) return 1;
+
+  std::size_t functions = 0, methods = 0, units = 0;
+  for (const PackageData& package : data->packages) {
+    for (const SignatureData& signature : package.signatures) {
+      if (signature.kind == kMethodKind) ++methods;
+      if (signature.kind == kFunctionKind || signature.kind == kOtherFunctionKind) ++functions;
+    }
+  }
+  for (const vynkb::MagnitudeData& magnitude : data->magnitudes) units += magnitude.units.size();
+  const VYNKnowledgeBase::Counts counts = VYNKnowledgeBase::GetCounts();
+  out << "ok: " << counts.packages << " packages, " << counts.types << " types, " << counts.signatures
+      << " signatures (" << functions << " functions, " << methods << " methods), " << data->magnitudes.size()
+      << " magnitudes, " << units << " units, " << data->constants.size() << " constants\n";
+  return 0;
+}

@@ -1,0 +1,25 @@
+#ifndef VYNKnowledgeTree_H
+#define VYNKnowledgeTree_H
+
+#include <ostream>
+
+/// The browser's model of the open knowledge base for `mode` (see ReadBrowserModel) as an
+/// indented tree for people: each dictionary, its entries with their descriptions, and for a
+/// type its base type, its attributes (value kind, read-only) and its methods; functions with
+/// their signatures, magnitudes with their units. Words of the language, no class names of
+/// the code. Texts are escaped as in `dump`.
+void PrintBrowserTree(int mode, std::ostream& out);
+
+/// The same model as one JSON document for programs:
+///
+///   {"mode": 0, "dictionaries": [{"name", "internalName", "entries": [
+///     {"key", "kind", "typeName", "description", "pastableText", "writeable",
+///      "baseType" (types that have one), "members": [{"key", "kind", "typeName",
+///      "valueKind" (attributes), "description", "pastableText", "writeable"}]}]}]}
+///
+/// with the kinds of the tree ("type", "function", "package", "magnitude", "constant";
+/// "attribute", "method", "function", "unit") and the value kinds "boolean", "integer",
+/// "real", "string", "enum", "list", "object".
+void PrintBrowserJson(int mode, std::ostream& out);
+
+#endif
