@@ -525,15 +525,15 @@ void LoadKnowledgeFile(const fs::path& path, KnowledgeBaseData& out, std::vector
     check.Report(kRoot, "larger than " + std::to_string(limits().maxFileBytes) + " bytes, the largest file that is read");
     return;
   }
+  // Most files are flawless: a fast reader takes them in; any other is read again by the
+  // checker, which says what is wrong and where.
+  if (fs::is_regular_file(path, ec) && ReadFlawlessKnowledgeFile(path, out)) return;
+  out = KnowledgeBaseData{};
   const auto text = ReadWholeFile(path);
   if (!text) {
     check.Report(kRoot, "cannot be read");
     return;
   }
-  // Most files are flawless: a fast reader takes them in; any other is read again by the
-  // checker, which says what is wrong and where.
-  if (ReadFlawlessKnowledgeFile(*text, out)) return;
-  out = KnowledgeBaseData{};
   const auto document = check.Parse(*text);
   if (!document || !WithinLimits(*document, check)) return;
   KnowledgeChecker(errors).Run(*document, out);

@@ -240,9 +240,10 @@ class FastReader {
 
 }  // namespace
 
-bool ReadFlawlessKnowledgeFile(const std::string& text, KnowledgeBaseData& out) {
+bool ReadFlawlessKnowledgeFile(const std::filesystem::path& file, KnowledgeBaseData& out) {
+  simdjson::padded_string padded;
+  if (simdjson::padded_string::load(file.string()).get(padded)) return false;
   dom::parser parser;
-  const simdjson::padded_string padded(text);
   dom::element root;
   if (parser.parse(padded).get(root)) return false;
   return FastReader(StandardTypeNames()).Read(root, out);
