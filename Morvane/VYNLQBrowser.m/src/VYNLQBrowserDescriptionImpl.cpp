@@ -131,7 +131,7 @@ const std::vector<VYNIPymSignature_var>& VYNLQBrowserDescriptionImpl::methodsOfO
       if (FAILED(ioKnowledge.typeDictionary->ListMethods(package, signatures))) continue;
       for (const VYNBaseUnknown_var& element : signatures) {
         VYNIPymSignature_var signature = element.Get();
-        if (!signaturePassesFlagTests(signature) || signature->Kind() != 2 || signature->ArgumentCount() < 1) continue;
+        if (!signaturePassesFlagTests(signature) || signature->Kind() != VYNPymSignatureKind::Method || signature->ArgumentCount() < 1) continue;
         VYNListValVYNBaseUnknown_var arguments;
         signature->Arguments(arguments);
         if (arguments.Size() < 1) continue;
@@ -225,7 +225,7 @@ HRESULT VYNLQBrowserDescriptionImpl::addPackageDictionaries(VYNITypeDictionary_v
   VYNLQBrowserKnowledgeIndex& knowledge = knowledgeOf(ioTypeDictionary);
   for (const VYNUnicodeString& package : knowledge.packages) {
     VYNListValVYNIType_var types;
-    if (SUCCEEDED(ioTypeDictionary->ListTypes(package, types, 0)) && types.Size() > 0) candidates.Append(package);
+    if (SUCCEEDED(ioTypeDictionary->ListTypes(package, types, VYNPymListFlagsNone)) && types.Size() > 0) candidates.Append(package);
   }
   const VYNILQBrowserDescription_var self = this;
   for (const VYNUnicodeString& package : candidates)
@@ -345,7 +345,7 @@ VYNLQBrowserDescriptionImpl::StatusTask VYNLQBrowserDescriptionImpl::loadPackage
   VYNIBrowseTypeDictionary_var browsable = ioTypeDictionary;
   if (!browsable || FAILED(browsable->ListBrowsableTypes(iPackage, types, _mode == 1))) {
     types.RemoveAll();
-    const HRESULT listed = ioTypeDictionary->ListTypes(iPackage, types, 0);
+    const HRESULT listed = ioTypeDictionary->ListTypes(iPackage, types, VYNPymListFlagsNone);
     if (FAILED(listed)) co_return listed;
   }
 
@@ -398,7 +398,7 @@ VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::buildFeatureT
   // has built it already: that one stands, with its base, and is not filled twice.
   const VYNLQBrowserCompositeType_var builtMeanwhile = entryOf(dictionary, name);
   if (!!builtMeanwhile) {
-    if (!builtMeanwhile->IsAKindOf("VYNLQBrowserFeatureType")) co_return VYNLQBrowserType_var();
+    if (!builtMeanwhile->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) co_return VYNLQBrowserType_var();
     co_return builtMeanwhile;
   }
 
@@ -435,7 +435,7 @@ VYNLQBrowserDescriptionImpl::FeatureTypeTask VYNLQBrowserDescriptionImpl::baseTy
   VYNLQBrowserType_var found = co_await findFeatureTypeInPackages(ioContext, superType);
   if (--_superTypesOnTheWay[self] == 0) _superTypesOnTheWay.erase(self);
   VYNLQBrowserFeatureType_var baseType;
-  if (!!found && found->IsAKindOf("VYNLQBrowserFeatureType")) baseType = found;
+  if (!!found && found->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) baseType = found;
   co_return baseType;
 }
 
@@ -445,7 +445,7 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
   VYNIAttributesDescription_var attributes = ioContext.hostType.Get();
   if (!attributes) co_return;
   VYNListValVYNAttributeInfos infos;
-  attributes->ListAttributes(infos, 0);
+  attributes->ListAttributes(infos, VYNPymListFlagsNone);
   // The order decides: a Length is also tested after Real, so a standard type that were a
   // kind of another would take the first kind that answers.
   struct Kind {
@@ -478,7 +478,7 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
           *ioContext.description, attributeTypeName, kind->valueType, "", ""));
     } else if (!!featureKind && attributeType->IsaKindOf(featureKind)) {
       VYNLQBrowserFeatureType_var target = co_await findFeatureTypeInPackages(ioContext, attributeType);
-      if (!!target && target->IsAKindOf("VYNLQBrowserFeatureType"))
+      if (!!target && target->IsAKindOf(VYNLQBrowserFeatureType::ClassName()))
         entry = VYNLQBrowserFeatureTypeReference_var::Adopt(
             ioContext.factory->getVYNLQBrowserFeatureTypeReference(*ioContext.description, attributeTypeName, target));
     } else {
@@ -532,7 +532,7 @@ VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::findFeatureTy
   co_await ensureLoaded(dictionary);
   const VYNLQBrowserCompositeType_var existing = entryOf(dictionary, name);
   if (!!existing) {
-    if (existing->IsAKindOf("VYNLQBrowserFeatureType")) co_return existing;
+    if (existing->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) co_return existing;
     co_return VYNLQBrowserType_var();
   }
   FeatureTypeLoadContext inner;
@@ -545,7 +545,7 @@ VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::findFeatureTy
   inner.createInDictionary = 1;
   co_await buildWaitingChain(inner);
   const VYNLQBrowserCompositeType_var built = entryOf(dictionary, name);
-  if (!!built && built->IsAKindOf("VYNLQBrowserFeatureType")) co_return built;
+  if (!!built && built->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) co_return built;
   co_return VYNLQBrowserType_var();
 }
 
@@ -610,7 +610,7 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::buildWaitingC
 
 bool VYNLQBrowserDescriptionImpl::signaturePassesFlagTests(const VYNIPymSignature_var& iSignature) {
   if (!iSignature) return false;
-  if ((iSignature->Flags() & 0xC0) == 0) return false;
+  if ((iSignature->Flags() & VYNPymSignatureListedFlags) == 0) return false;
   return iSignature->Availability().Value() != 0;
 }
 
@@ -709,17 +709,17 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addPackageSig
     VYNIPymSignature_var signature = element.Get();
     if (!SignatureIsListed(signature)) continue;
     const int kind = signature->Kind();
-    if (kind == 2) {
+    if (kind == VYNPymSignatureKind::Method) {
       FeatureTypeLoadContext context;
       context.typeDictionary = &ioTypeDictionary;
       context.factory = iFactory;
       context.knowledge = &ioKnowledge;
       context.description = &self;
       VYNLQBrowserFeatureType_var target = co_await methodTarget(context, signature);
-      if (!!target && target->IsAKindOf("VYNLQBrowserFeatureType")) co_await addMethodEntry(iFactory, self, target, signature);
+      if (!!target && target->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) co_await addMethodEntry(iFactory, self, target, signature);
       continue;
     }
-    if (kind != 1 && kind != 3) continue;
+    if (kind != VYNPymSignatureKind::Function && kind != VYNPymSignatureKind::OtherFunction) continue;
     VYNLQBrowserType_var target = iFunctionTarget();
     if (!!target) co_await addFunctionEntry(iFactory, self, target, signature);
   }

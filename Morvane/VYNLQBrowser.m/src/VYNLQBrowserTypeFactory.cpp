@@ -63,7 +63,7 @@ VYNLQBrowserFeatureType* VYNLQBrowserTypeFactory::getVYNLQBrowserFeatureTypeInDi
   VYNLQBrowserCompositeType_var existing;
   dictionary->getTypeForKey(existing, iName);
   if (!!existing) {
-    if (!existing->IsAKindOf("VYNLQBrowserFeatureType")) return nullptr;
+    if (!existing->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) return nullptr;
     auto* featureType = static_cast<VYNLQBrowserFeatureType*>(existing.Get());
     featureType->AddRef();
     return featureType;
