@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDockWidget>
 #include <QPixmap>
 #include <QWidget>
 
@@ -62,7 +63,10 @@ QStringList VYNTakeScreenshots(VYNAppWindow& window, const QString& folder, QStr
   };
   auto act = [&](auto action) { toolkit.RunUserAction(action); };
 
-  window.resize(760, 300);
+  window.resize(980, 320);
+  // The docks that extensions add get room enough to read.
+  const QList<QDockWidget*> docks = window.findChildren<QDockWidget*>();
+  window.resizeDocks(docks, QList<int>(docks.size(), 260), Qt::Horizontal);
   act([formula] {
     VYNCallbackScope scope;
     formula->Editor()->SetText(sampleFormula, 0);

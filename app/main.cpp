@@ -47,7 +47,9 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 
 int run(int argc, char** argv) {
   // Screenshots are made offscreen; so is everything on a machine without a display.
-  if (asked(argc, argv, "--replay") || asked(argc, argv, "--screenshot")) qInstallMessageHandler(quietMessages);
+  if (asked(argc, argv, "--replay") || asked(argc, argv, "--screenshot") || asked(argc, argv, "--help") ||
+      asked(argc, argv, "-h"))
+    qInstallMessageHandler(quietMessages);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (asked(argc, argv, "--screenshot") || !hasDisplay()))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
@@ -58,6 +60,7 @@ int run(int argc, char** argv) {
   std::string folder = VYN_BUNDLED_KB;
   std::string script;
   std::string screenshots;
+  app.name("vynlq-app");
   app.add_option("KB_DIR", folder, "the knowledge-base folder (the bundled sample when absent)");
   app.add_option("--replay", script, "runs a vynlq-drive script through the windows and prints what it prints")
       ->type_name("SCRIPT");

@@ -390,20 +390,24 @@ void VYNQtToolkit::applyGridStretch(VYNDialog* container) {
     rows = std::max(rows, child->GetGridRow() + std::max(1, child->GetGridRowSpan()));
     columns = std::max(columns, child->GetGridColumn() + std::max(1, child->GetGridColumnSpan()));
   }
-  // Without a resizable row (column), the room left goes after the last one: the controls
-  // keep to the top left instead of spreading out.
+  // Without a resizable row (column) the grid keeps to the top (left) of its box at its own
+  // size, instead of spreading its controls out.
   bool anyRow = false;
   bool anyColumn = false;
-  for (int row = 0; row <= rows; ++row) {
-    const bool grows = row < rows && container->IsGridRowResizable(row) != 0;
+  for (int row = 0; row < rows; ++row) {
+    const bool grows = container->IsGridRowResizable(row) != 0;
     anyRow = anyRow || grows;
-    grid->setRowStretch(row, grows || (row == rows && !anyRow) ? 1 : 0);
+    grid->setRowStretch(row, grows ? 1 : 0);
   }
-  for (int column = 0; column <= columns; ++column) {
-    const bool grows = column < columns && container->IsGridColumnResizable(column) != 0;
+  for (int column = 0; column < columns; ++column) {
+    const bool grows = container->IsGridColumnResizable(column) != 0;
     anyColumn = anyColumn || grows;
-    grid->setColumnStretch(column, grows || (column == columns && !anyColumn) ? 1 : 0);
+    grid->setColumnStretch(column, grows ? 1 : 0);
   }
+  Qt::Alignment alignment;
+  if (!anyRow) alignment |= Qt::AlignTop;
+  if (!anyColumn) alignment |= Qt::AlignLeft;
+  grid->setAlignment(alignment);
 }
 
 void VYNQtToolkit::orderTabs(VYNDlgWindow* window) {
