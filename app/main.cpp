@@ -6,6 +6,8 @@
 //   vynlq-app --screenshot DIR [KB_DIR]    one PNG of each window in DIR, offscreen
 #include <CLI/CLI.hpp>
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "VYNAppScreenshots.h"
 #include "VYNAppReference.h"
 #include "VYNAppWindow.h"
+#include "VYNToolSupport.h"
 #include "VYNKnowledgeBase.h"
 
 #ifndef VYN_BUNDLED_KB
@@ -25,6 +28,14 @@
 #endif
 
 namespace {
+
+// The sample knowledge base: beside an installed program (BIN/../share/VYNLQBrowser/kb), or
+// else the source tree's, for a program run from its build folder.
+std::string bundledKnowledgeBase() {
+  const QString installed = QCoreApplication::applicationDirPath() + "/../share/VYNLQBrowser/kb";
+  if (QFileInfo(installed + "/knowledge.json").isFile()) return QDir::cleanPath(installed).toStdString();
+  return VYN_BUNDLED_KB;
+}
 
 bool hasDisplay() {
   auto set = [](const char* name) {
@@ -57,7 +68,7 @@ int run(int argc, char** argv) {
   QApplication::setApplicationName("vynlq-app");
 
   CLI::App app{"The desktop application: formulas with the dictionary browser, the type wizard and the type chooser."};
-  std::string folder = VYN_BUNDLED_KB;
+  std::string folder = bundledKnowledgeBase();
   std::string script;
   std::string screenshots;
   app.name("vynlq-app");
@@ -120,12 +131,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // A broken invariant of the host (a call through a null handle) ends the run with a message.
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "internal error: " << error.what() << '\n';
-    return 2;
-  }
-}
+int main(int argc, char** argv) { return VYNToolMain(argc, argv, run); }

@@ -1,5 +1,7 @@
 #include "VYNToolSupport.h"
 
+#include <iostream>
+
 #include <string_view>
 #include <system_error>
 #include <vector>
@@ -80,4 +82,13 @@ bool VYNToolCheckFolder(const fs::path& folder, std::ostream& err) {
   if (fs::is_directory(status)) return true;
   err << VYNEscapeText(folder.string()) << (fs::exists(status) ? ": not a folder" : ": no such folder") << '\n';
   return false;
+}
+
+int VYNToolMain(int argc, char** argv, int (*run)(int, char**)) {
+  try {
+    return run(argc, argv);
+  } catch (const std::exception& error) {
+    std::cerr << "internal error: " << error.what() << '\n';
+    return VYNToolUsageError;
+  }
 }

@@ -19,6 +19,10 @@ enum VYNToolExit : int {
   VYNToolUsageError = 2,
 };
 
+/// Runs `run` as a program's main: a broken invariant of the host (a call through a null
+/// handle, any other exception) ends the run with "internal error: ..." and VYNToolUsageError.
+int VYNToolMain(int argc, char** argv, int (*run)(int, char**));
+
 /// The project's version, as the build gave it ("unversioned" when it gave none).
 const char* VYNToolVersion();
 

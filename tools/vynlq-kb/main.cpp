@@ -85,12 +85,4 @@ int run(int argc, char** argv) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  // A broken invariant of the host (a call through a null handle) ends the run with a message.
-  try {
-    return run(argc, argv);
-  } catch (const std::exception& error) {
-    std::cerr << "internal error: " << error.what() << '\n';
-    return VYNToolUsageError;
-  }
-}
+int main(int argc, char** argv) { return VYNToolMain(argc, argv, run); }
