@@ -42,6 +42,8 @@ class VYNMetaObject {
   const char* _parentName = "VYNNull";
   const char* _framework = "";
   const VYNMetaObject* _base = nullptr;
+  // The registered record of `_parentName`, once there is one.
+  const VYNMetaObject* _parent = nullptr;
   VYNMetaKind _kind = VYNMetaKind::Implementation;
   std::size_t _size = 0;
   IID _iid{};

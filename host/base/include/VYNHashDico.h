@@ -1,7 +1,10 @@
 #ifndef VYNHashDico_H
 #define VYNHashDico_H
 
+#include <cstddef>
+#include <functional>
 #include <map>
+#include <unordered_set>
 
 #include "VYNUnicodeString.h"
 
@@ -27,9 +30,18 @@ class VYNHashCodeIter {
 /// The table walks its keys in ascending order of the `VYNUnicodeString` less-than, so that
 /// "the first match of a walk" is the first line a user sees in a sorted list, and every
 /// result that depends on the walk is reproducible. The capacity is only a hint.
+///
+/// Beside the ordered entries the table keeps a hash index of their positions, so that a
+/// lookup by key, and the step of a walk by key from a present key, cost no string
+/// comparisons along a tree path.
 class VYNHashDico {
  public:
   explicit VYNHashDico(int capacity = 10) : _capacity(capacity) {}
+  VYNHashDico(const VYNHashDico& other);
+  VYNHashDico(VYNHashDico&& other) noexcept;
+  VYNHashDico& operator=(const VYNHashDico& other);
+  VYNHashDico& operator=(VYNHashDico&& other) noexcept;
+  ~VYNHashDico() = default;
 
   /// Stores the pair and answers 1; answers 0 and stores nothing when the key is present.
   int Insert(const VYNUnicodeString& key, void* value);
@@ -38,7 +50,10 @@ class VYNHashDico {
   void* LocatePosition(const VYNUnicodeString& key, int& bucket, int& rank) const;
   /// Takes the pair out and answers its value, or null when the key is absent.
   void* Remove(const VYNUnicodeString& key);
-  void RemoveAll() { _entries.clear(); }
+  void RemoveAll() {
+    _index.clear();
+    _entries.clear();
+  }
   int Size() const { return static_cast<int>(_entries.size()); }
   int Capacity() const { return _capacity; }
 
@@ -63,7 +78,27 @@ class VYNHashDico {
 
  private:
   friend class VYNHashCodeIter;
-  std::map<VYNUnicodeString, void*> _entries;
+  using Entries = std::map<VYNUnicodeString, void*>;
+  using Position = Entries::const_iterator;
+
+  // The index holds positions in `_entries` and is searched by key.
+  struct PositionHash {
+    using is_transparent = void;
+    std::size_t operator()(const VYNUnicodeString& key) const { return std::hash<VYNUnicodeString>()(key); }
+    std::size_t operator()(Position position) const { return (*this)(position->first); }
+  };
+  struct PositionEqual {
+    using is_transparent = void;
+    bool operator()(Position a, Position b) const { return a == b; }
+    bool operator()(const VYNUnicodeString& key, Position position) const { return key == position->first; }
+    bool operator()(Position position, const VYNUnicodeString& key) const { return position->first == key; }
+  };
+
+  Position find(const VYNUnicodeString& key) const;
+  void rebuildIndex();
+
+  Entries _entries;
+  std::unordered_set<Position, PositionHash, PositionEqual> _index;
   int _capacity;
 };
 

@@ -1,5 +1,6 @@
 #include "VYNBaseUnknown.h"
 
+#include <cstring>
 #include <map>
 #include <string>
 #include <utility>
@@ -13,7 +14,7 @@ namespace {
 // The registries live for the whole process: class kinds are registered from static
 // initialisers of any library and looked up until exit.
 struct Registry {
-  std::map<std::string, const VYNMetaObject*> byName;
+  std::map<std::string, VYNMetaObject*, std::less<>> byName;
   std::map<std::string, const VYNMetaObject*> byIid;
   // (interface identifier, implementation class name) -> adapter creator
   std::map<std::pair<std::string, std::string>, VYNAdapterCreator> adapters;
@@ -29,8 +30,8 @@ std::string iidKey(const IID& iid) {
 }
 
 bool endsChain(const char* parentName) {
-  return parentName == nullptr || *parentName == '\0' || std::string(parentName) == "VYNNull" ||
-         std::string(parentName) == "VYNnull";
+  return parentName == nullptr || *parentName == '\0' || std::strcmp(parentName, "VYNNull") == 0 ||
+         std::strcmp(parentName, "VYNnull") == 0;
 }
 
 long liveObjects = 0;
@@ -60,6 +61,15 @@ const VYNMetaObject* VYNMetaObject::Register(const char* name, VYNMetaKind kind,
     return position->second;
   }
   if (iid != nullptr) reg.byIid.emplace(iidKey(*iid), meta);
+  // Each record knows the registered record of its parent name; a parent registered later
+  // is linked to the records that name it when it comes.
+  if (!endsChain(meta->_parentName)) meta->_parent = Find(meta->_parentName);
+  for (auto& entry : reg.byName) {
+    VYNMetaObject* registered = entry.second;
+    if (registered->_parent == nullptr && !endsChain(registered->_parentName) &&
+        std::strcmp(registered->_parentName, name) == 0)
+      registered->_parent = meta;
+  }
   return meta;
 }
 
@@ -85,10 +95,10 @@ bool VYNMetaObject::IsAKindOf(const char* name) const {
   pending[count++] = this;
   for (int visited = 0; visited < count && visited < 64; ++visited) {
     const VYNMetaObject* meta = pending[visited];
-    if (std::string(meta->_name) == name) return true;
+    if (meta->_name == name || std::strcmp(meta->_name, name) == 0) return true;
     if (!endsChain(meta->_parentName) && count < 64) {
-      if (std::string(meta->_parentName) == name) return true;
-      if (const VYNMetaObject* parent = Find(meta->_parentName)) pending[count++] = parent;
+      if (std::strcmp(meta->_parentName, name) == 0) return true;
+      if (meta->_parent != nullptr) pending[count++] = meta->_parent;
     }
     if (meta->_base != nullptr && count < 64) pending[count++] = meta->_base;
   }

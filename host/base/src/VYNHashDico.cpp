@@ -1,6 +1,7 @@
 #include "VYNHashDico.h"
 
 #include <iterator>
+#include <utility>
 
 bool VYNHashCodeIter::IsAtEnd() const { return _table == nullptr || _position == _table->_entries.end(); }
 
@@ -9,15 +10,65 @@ VYNHashCodeIter& VYNHashCodeIter::operator++() {
   return *this;
 }
 
-int VYNHashDico::Insert(const VYNUnicodeString& key, void* value) { return _entries.emplace(key, value).second ? 1 : 0; }
+VYNHashDico::VYNHashDico(const VYNHashDico& other) : _entries(other._entries), _capacity(other._capacity) {
+  rebuildIndex();
+}
+
+VYNHashDico::VYNHashDico(VYNHashDico&& other) noexcept
+    : _entries(std::move(other._entries)), _capacity(other._capacity) {
+  other._index.clear();
+  other._entries.clear();
+  rebuildIndex();
+}
+
+VYNHashDico& VYNHashDico::operator=(const VYNHashDico& other) {
+  if (this != &other) {
+    _index.clear();
+    _entries = other._entries;
+    _capacity = other._capacity;
+    rebuildIndex();
+  }
+  return *this;
+}
+
+VYNHashDico& VYNHashDico::operator=(VYNHashDico&& other) noexcept {
+  if (this != &other) {
+    _index.clear();
+    _entries = std::move(other._entries);
+    _capacity = other._capacity;
+    other._index.clear();
+    other._entries.clear();
+    rebuildIndex();
+  }
+  return *this;
+}
+
+void VYNHashDico::rebuildIndex() {
+  _index.clear();
+  _index.reserve(_entries.size());
+  for (auto position = _entries.cbegin(); position != _entries.cend(); ++position) _index.insert(position);
+}
+
+VYNHashDico::Position VYNHashDico::find(const VYNUnicodeString& key) const {
+  auto found = _index.find(key);
+  return found == _index.end() ? _entries.end() : *found;
+}
+
+int VYNHashDico::Insert(const VYNUnicodeString& key, void* value) {
+  if (_index.find(key) != _index.end()) return 0;
+  auto [position, inserted] = _entries.emplace(key, value);
+  if (!inserted) return 0;
+  _index.insert(Position(position));
+  return 1;
+}
 
 void* VYNHashDico::Locate(const VYNUnicodeString& key) const {
-  auto found = _entries.find(key);
+  auto found = find(key);
   return found == _entries.end() ? nullptr : found->second;
 }
 
 void* VYNHashDico::LocatePosition(const VYNUnicodeString& key, int& bucket, int& rank) const {
-  auto found = _entries.find(key);
+  auto found = find(key);
   if (found == _entries.end()) return nullptr;
   bucket = static_cast<int>(std::distance(_entries.begin(), found));
   rank = 0;
@@ -25,15 +76,23 @@ void* VYNHashDico::LocatePosition(const VYNUnicodeString& key, int& bucket, int&
 }
 
 void* VYNHashDico::Remove(const VYNUnicodeString& key) {
-  auto found = _entries.find(key);
-  if (found == _entries.end()) return nullptr;
+  auto indexed = _index.find(key);
+  if (indexed == _index.end()) return nullptr;
+  const Position found = *indexed;
   void* value = found->second;
+  _index.erase(indexed);
   _entries.erase(found);
   return value;
 }
 
 void* VYNHashDico::Next(const VYNUnicodeString* after, VYNUnicodeString* foundKey) const {
-  auto position = after == nullptr ? _entries.begin() : _entries.upper_bound(*after);
+  Position position = _entries.begin();
+  if (after != nullptr) {
+    // A walk steps from a present key: its neighbour is one step on. A key that is absent
+    // (taken out during the walk, or never there) is placed by the order.
+    position = find(*after);
+    position = position == _entries.end() ? _entries.upper_bound(*after) : std::next(position);
+  }
   if (position == _entries.end()) return nullptr;
   if (foundKey != nullptr) *foundKey = position->first;
   return position->second;
