@@ -32,11 +32,16 @@ class VYNAppReference : public QObject {
     _dock = new QDockWidget(tr("Used by"), &_window);
     _dock->setObjectName("usedByDock");
     _window.AddDock(_dock, Qt::RightDockWidgetArea);
-    // The browser's selection and the editor's widget are the toolkit's and the window's; a
-    // short poll follows them without taking the window's own listeners.
-    _follow.setInterval(200);
-    connect(&_follow, &QTimer::timeout, this, [this] { follow(); });
-    _follow.start();
+    // The window refreshes after every user action and every change of knowledge base: the
+    // browser's selection and the editor's widget are looked at then, and when the dock is
+    // shown again.
+    _window.OnRefresh([guard = QPointer<VYNAppReference>(this)] {
+      if (guard != nullptr) guard->follow();
+    });
+    connect(_dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+      if (visible) follow();
+    });
+    follow();
   }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -161,7 +166,6 @@ class VYNAppReference : public QObject {
 
   VYNAppWindow& _window;
   QDockWidget* _dock = nullptr;
-  QTimer _follow;
   QPointer<QWidget> _editorWidget;
   std::unique_ptr<VYNLQReferenceIndex> _index;
   const void* _indexedData = nullptr;

@@ -1,7 +1,9 @@
 #include "VYNLQReferenceIndex.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <limits>
 #include <map>
 #include <span>
 #include <set>
@@ -250,42 +252,204 @@ std::vector<std::string> namedTypes(const VYNLQReferenceItem& item) {
 
 using Ids = std::vector<std::uint32_t>;
 
+// Words folded and joined into one UTF-8 block, each ended by a byte 0, with the texts that
+// hold each word: a query's word then picks the few texts worth searching.
+struct WordTable {
+  std::string block;
+  std::vector<std::uint32_t> starts;
+  // The texts of each word, ascending; one more entry of postingsAt marks the end of the last.
+  std::vector<std::uint32_t> postingsAt;
+  std::vector<std::uint32_t> postings;
+  // While building: each word's position, and the (word, text) pairs in the order met.
+  std::unordered_map<std::string, std::uint32_t> positions;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+
+  std::size_t size() const { return starts.size(); }
+  std::string_view word(std::size_t i) const {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : block.size() - 1;
+    return std::string_view(block).substr(starts[i], end - starts[i]);
+  }
+  std::span<const std::uint32_t> textsOf(std::size_t i) const {
+    return std::span<const std::uint32_t>(postings).subspan(postingsAt[i], postingsAt[i + 1] - postingsAt[i]);
+  }
+  /// Texts must be added in ascending order, each word once per text.
+  void add(const std::string& value, std::uint32_t text) {
+    auto [at, inserted] = positions.emplace(value, static_cast<std::uint32_t>(size()));
+    if (inserted) {
+      starts.push_back(static_cast<std::uint32_t>(block.size()));
+      block += value;
+      block += '\0';
+    }
+    pairs.emplace_back(at->second, text);
+  }
+  /// Groups the texts by word (a counting sort, so each word keeps its texts ascending).
+  void finish() {
+    postingsAt.assign(size() + 1, 0);
+    for (const auto& [word, text] : pairs) ++postingsAt[word + 1];
+    for (std::size_t i = 1; i < postingsAt.size(); ++i) postingsAt[i] += postingsAt[i - 1];
+    postings.resize(pairs.size());
+    std::vector<std::uint32_t> next(postingsAt.begin(), postingsAt.end() - 1);
+    for (const auto& [word, text] : pairs) postings[next[word]++] = text;
+    positions = {};
+    pairs = {};
+  }
+};
+
+// How a word of a query must meet a word of a text for the whole query to be in the text: a
+// query's word with a separator on both sides is a whole word of the text; one with a separator
+// after it only ends a word of the text (the text's word may begin before the query does); one
+// with a separator before it only starts a word; a query of one word may lie inside a word.
+struct QueryWord {
+  std::string text;
+  bool separatorBefore = false;
+  bool separatorAfter = false;
+
+  bool meets(std::string_view word) const {
+    if (separatorBefore && separatorAfter) return word == text;
+    if (separatorBefore) return word.starts_with(text);
+    if (separatorAfter) return word.ends_with(text);
+    return word.find(text) != std::string_view::npos;
+  }
+};
+
+std::vector<QueryWord> queryWords(std::string_view utf8) {
+  std::vector<QueryWord> words;
+  const std::u32string codes = vynref::CodePoints(utf8);
+  for (std::size_t i = 0; i < codes.size();) {
+    if (!vynref::IsWordCharacter(codes[i])) {
+      ++i;
+      continue;
+    }
+    std::size_t end = i;
+    while (end < codes.size() && vynref::IsWordCharacter(codes[end])) ++end;
+    words.push_back({vynref::Utf8(std::u32string_view(codes).substr(i, end - i)), i > 0, end < codes.size()});
+    i = end;
+  }
+  return words;
+}
+
+// Calls `found` with the position of every text of `block` (texts separated by byte 0) that
+// holds `query`. The searcher is made once: a common word meets tens of thousands of texts.
+template <class Found>
+void scanBlock(std::string_view all, const std::vector<std::uint32_t>& starts, std::string_view query, Found&& found) {
+  if (query.empty()) return;
+  const std::boyer_moore_horspool_searcher searcher(query.begin(), query.end());
+  std::size_t from = 0;
+  while (from < all.size()) {
+    const auto hit = searcher(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()).first;
+    if (hit == all.end()) return;
+    const std::size_t at = static_cast<std::size_t>(hit - all.begin());
+    const std::size_t text = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
+    found(text);
+    from = text + 1 < starts.size() ? starts[text + 1] : all.size();
+  }
+}
+
 // Distinct texts folded and joined into one UTF-8 block, so that a substring search runs over
-// contiguous bytes with the C library's search; a byte 0 ends each text. Substrings of UTF-8
-// are substrings of code points, since no character's encoding starts inside another's.
+// contiguous bytes; a byte 0 ends each text. Substrings of UTF-8 are substrings of code points,
+// since no character's encoding starts inside another's. The words of the texts narrow a query
+// to the texts that hold its rarest word, and only those are searched.
 struct TextBlock {
   std::string block;
   std::vector<std::uint32_t> starts;
-  std::vector<Ids> items;
-  std::unordered_map<std::string, std::uint32_t> positions;  // while building only
+  // The items of each text, in one array; one more entry of itemsAt marks the end of the last.
+  std::vector<std::uint32_t> itemsAt;
+  std::vector<std::uint32_t> itemIds;
+  WordTable words;
+  // While building: each text's position, and the text of each item added, in the order added.
+  std::unordered_map<std::string, std::uint32_t> positions;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
 
-  void add(const std::string& text, std::uint32_t item) {
-    auto [at, inserted] = positions.emplace(text, static_cast<std::uint32_t>(items.size()));
-    if (inserted) {
-      starts.push_back(static_cast<std::uint32_t>(block.size()));
-      for (char c : vynref::Utf8(vynref::Fold(text))) block += c == '\0' ? ' ' : c;
-      block += '\0';
-      items.emplace_back();
-    }
-    items[at->second].push_back(item);
+  std::span<const std::uint32_t> items(std::size_t i) const {
+    return std::span<const std::uint32_t>(itemIds).subspan(itemsAt[i], itemsAt[i + 1] - itemsAt[i]);
   }
 
-  // Calls `found` with the items of every text that holds `query`. The searcher is made once:
-  // a common word meets tens of thousands of texts on a large knowledge base.
+  /// Items must be added in ascending order.
+  void add(const std::string& text, std::uint32_t item) {
+    auto [at, inserted] = positions.emplace(text, static_cast<std::uint32_t>(starts.size()));
+    if (inserted) {
+      starts.push_back(static_cast<std::uint32_t>(block.size()));
+      std::u32string folded = vynref::Fold(text);
+      for (char32_t& c : folded)
+        if (c == U'\0') c = U' ';
+      block += vynref::Utf8(folded);
+      block += '\0';
+      std::vector<std::string> met;
+      for (std::size_t i = 0; i < folded.size();) {
+        if (!vynref::IsWordCharacter(folded[i])) {
+          ++i;
+          continue;
+        }
+        std::size_t end = i;
+        while (end < folded.size() && vynref::IsWordCharacter(folded[end])) ++end;
+        met.push_back(vynref::Utf8(std::u32string_view(folded).substr(i, end - i)));
+        i = end;
+      }
+      std::sort(met.begin(), met.end());
+      met.erase(std::unique(met.begin(), met.end()), met.end());
+      for (const std::string& word : met) words.add(word, at->second);
+    }
+    pairs.emplace_back(at->second, item);
+  }
+  /// Groups the items by text (a counting sort, so each text keeps its items ascending).
+  void finish() {
+    itemsAt.assign(starts.size() + 1, 0);
+    for (const auto& [text, item] : pairs) ++itemsAt[text + 1];
+    for (std::size_t i = 1; i < itemsAt.size(); ++i) itemsAt[i] += itemsAt[i - 1];
+    itemIds.resize(pairs.size());
+    std::vector<std::uint32_t> next(itemsAt.begin(), itemsAt.end() - 1);
+    for (const auto& [text, item] : pairs) itemIds[next[text]++] = item;
+    positions = {};
+    pairs = {};
+    words.finish();
+  }
+
+  std::string_view text(std::size_t i) const {
+    const std::size_t end = i + 1 < starts.size() ? starts[i + 1] - 1 : block.size() - 1;
+    return std::string_view(block).substr(starts[i], end - starts[i]);
+  }
+
+  // Calls `found` with the items of every text that holds `query`, texts in ascending order.
   template <class Found>
   void search(std::string_view query, Found&& found) const {
-    if (query.empty()) return;
-    const std::boyer_moore_horspool_searcher searcher(query.begin(), query.end());
-    const std::string_view all = block;
-    std::size_t from = 0;
-    while (from < all.size()) {
-      const auto hit = searcher(all.begin() + static_cast<std::ptrdiff_t>(from), all.end()).first;
-      if (hit == all.end()) return;
-      const std::size_t at = static_cast<std::size_t>(hit - all.begin());
-      const std::size_t text = std::upper_bound(starts.begin(), starts.end(), at) - starts.begin() - 1;
-      found(items[text]);
-      from = text + 1 < starts.size() ? starts[text + 1] : all.size();
+    if (query.empty() || starts.empty()) return;
+    const std::vector<QueryWord> parts = queryWords(query);
+    if (parts.empty()) {
+      scanBlock(block, starts, query, [&](std::size_t i) { found(items(i)); });
+      return;
     }
+    // The words of the texts that each word of the query meets; the query's word with the
+    // fewest texts behind it is the one that picks the texts.
+    std::vector<std::uint32_t> best;
+    std::size_t bestTexts = std::numeric_limits<std::size_t>::max();
+    std::vector<std::uint32_t> met;
+    for (const QueryWord& part : parts) {
+      met.clear();
+      std::size_t texts = 0;
+      scanBlock(words.block, words.starts, part.text, [&](std::size_t w) {
+        if (!part.meets(words.word(w))) return;
+        met.push_back(static_cast<std::uint32_t>(w));
+        texts += words.textsOf(w).size();
+      });
+      if (texts < bestTexts) {
+        bestTexts = texts;
+        best.swap(met);
+      }
+      if (bestTexts == 0) return;
+    }
+    const auto check = [&](std::uint32_t i) {
+      if (text(i).find(query) != std::string_view::npos) found(items(i));
+    };
+    if (best.size() == 1) {
+      for (std::uint32_t i : words.textsOf(best.front())) check(i);
+      return;
+    }
+    std::vector<std::uint32_t> candidates;
+    candidates.reserve(bestTexts);
+    for (std::uint32_t w : best) candidates.insert(candidates.end(), words.textsOf(w).begin(), words.textsOf(w).end());
+    std::sort(candidates.begin(), candidates.end());
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (std::uint32_t i : candidates) check(i);
   }
 };
 
@@ -420,8 +584,8 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
     if (auto parents = t.typesByName.find(base); parents != t.typesByName.end())
       for (std::uint32_t parent : parents->second) t.childrenOf[parent] = children;
   t.names.finish();
-  t.signatures.positions.clear();
-  t.comments.positions.clear();
+  t.signatures.finish();
+  t.comments.finish();
 }
 
 VYNLQReferenceIndex::~VYNLQReferenceIndex() = default;
@@ -456,16 +620,35 @@ std::uint8_t nameMatch(const vynref::FoldedNameView& name, std::u32string_view q
   return static_cast<std::uint8_t>(VYNLQReferenceMatch::NameSubsequence);
 }
 
-// The best match of each item met so far, and the items met, in the order first met.
-struct Marks {
-  std::vector<std::uint8_t> best;
-  Ids met;
+// The best match of each item met so far, and the items met, in the order first met. The
+// table of best matches is the thread's, kept from one query to the next and given back with
+// every entry unmarked: a fresh table of a million entries for each keystroke would cost more
+// than the query.
+class Marks {
+ public:
+  explicit Marks(std::size_t items) : best(table()) {
+    if (best.size() < items) best.resize(items, kNoMatch);
+  }
+  Marks(const Marks&) = delete;
+  Marks& operator=(const Marks&) = delete;
+  ~Marks() {
+    for (std::uint32_t item : met) best[item] = kNoMatch;
+  }
 
   void mark(std::span<const std::uint32_t> items, std::uint8_t match) {
     for (std::uint32_t item : items) {
       if (best[item] == kNoMatch) met.push_back(item);
       best[item] = std::min(best[item], match);
     }
+  }
+
+  std::vector<std::uint8_t>& best;
+  Ids met;
+
+ private:
+  static std::vector<std::uint8_t>& table() {
+    thread_local std::vector<std::uint8_t> shared;
+    return shared;
   }
 };
 
@@ -488,31 +671,60 @@ std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view quer
     if (vynref::IsWordCharacter(c)) compact += c;
   // A query longer than every text of the index meets nothing.
   if (compact.empty() || compact.size() > t.longestText) return hits;
-  Marks marks{std::vector<std::uint8_t>(t.items.size(), kNoMatch), {}};
+  Marks marks(t.items.size());
   for (std::size_t i = 0; i < t.names.size(); ++i)
     if (const std::uint8_t match = nameMatch(t.names[i], folded, compact); match != kNoMatch)
       marks.mark(t.names.itemsOf(i), match);
   std::string bytes;
   for (char c : vynref::Utf8(folded))
     if (c != '\0') bytes += c;
-  t.signatures.search(bytes, [&](const Ids& items) {
+  t.signatures.search(bytes, [&](std::span<const std::uint32_t> items) {
     marks.mark(items, static_cast<std::uint8_t>(VYNLQReferenceMatch::Signature));
   });
-  t.comments.search(bytes, [&](const Ids& items) {
+  t.comments.search(bytes, [&](std::span<const std::uint32_t> items) {
     marks.mark(items, static_cast<std::uint8_t>(VYNLQReferenceMatch::Description));
   });
-  // Items are kept in the order of ties: the hits are the items met, by best match, then by position.
-  const auto before = [&](std::uint32_t a, std::uint32_t b) {
-    return std::tie(marks.best[a], a) < std::tie(marks.best[b], b);
-  };
-  if (limit != 0 && marks.met.size() > limit) {
-    std::partial_sort(marks.met.begin(), marks.met.begin() + static_cast<std::ptrdiff_t>(limit), marks.met.end(), before);
-    marks.met.resize(limit);
-  } else {
-    std::sort(marks.met.begin(), marks.met.end(), before);
+  // Items are kept in the order of ties: the hits are the items met, by best match, then by
+  // position. A query that meets many items takes them in one pass over the table of best
+  // matches, which holds them in the order of ties already, each kind of match counted first so
+  // that a limit knows how many of each it keeps.
+  const std::size_t kept = limit == 0 ? marks.met.size() : std::min(limit, marks.met.size());
+  if (marks.met.size() * 64 > t.items.size()) {
+    constexpr std::size_t kKinds = static_cast<std::size_t>(VYNLQReferenceMatch::Description) + 1;
+    std::array<std::size_t, kKinds> room{};
+    for (std::uint32_t i : marks.met) ++room[marks.best[i]];
+    std::array<std::size_t, kKinds> next{};
+    std::size_t left = kept;
+    for (std::size_t kind = 0, at = 0; kind < kKinds; ++kind) {
+      room[kind] = std::min(room[kind], left);
+      left -= room[kind];
+      next[kind] = at;
+      at += room[kind];
+    }
+    hits.resize(kept);
+    for (std::size_t i = 0, placed = 0; i < t.items.size() && placed < kept; ++i) {
+      const std::uint8_t match = marks.best[i];
+      if (match == kNoMatch || room[match] == 0) continue;
+      --room[match];
+      ++placed;
+      hits[next[match]++] = {&t.items[i], static_cast<VYNLQReferenceMatch>(match)};
+    }
+    return hits;
   }
-  hits.reserve(marks.met.size());
-  for (std::uint32_t i : marks.met) hits.push_back({&t.items[i], static_cast<VYNLQReferenceMatch>(marks.best[i])});
+  // Otherwise both go into one key, so that ranking compares plain numbers; a limit selects
+  // its hits first and sorts only those.
+  std::vector<std::uint64_t> keys;
+  keys.reserve(marks.met.size());
+  for (std::uint32_t i : marks.met) keys.push_back(std::uint64_t{marks.best[i]} << 32 | i);
+  if (keys.size() > kept) {
+    const auto cut = keys.begin() + static_cast<std::ptrdiff_t>(kept);
+    std::nth_element(keys.begin(), cut, keys.end());
+    keys.erase(cut, keys.end());
+  }
+  std::sort(keys.begin(), keys.end());
+  hits.reserve(keys.size());
+  for (std::uint64_t key : keys)
+    hits.push_back({&t.items[static_cast<std::uint32_t>(key)], static_cast<VYNLQReferenceMatch>(key >> 32)});
   return hits;
 }
 

@@ -1,7 +1,11 @@
 // The reference index: what it reads of the browser's model, search ranking with case,
-// accents and camel-case parts, "used by", and bad queries.
+// accents and camel-case parts, signature and comment matches, "used by", and bad queries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,3 +145,104 @@ TEST_F(ReferenceTest, UsedByMatchesTheHandComputedTable) {
 }
 
 }  // namespace
+
+// An index written out as items, without a knowledge base: types whose comments, and methods
+// whose signatures, use the same few words in many ways, so that a word of a query stands
+// alone, starts, ends or lies inside the words of the texts; and many items that the queries
+// below never meet.
+std::unique_ptr<VYNLQReferenceIndex> WordyIndex() {
+  const char* const comments[] = {"A real value", "Surreal numbers", "realm of the length", "unreal: real or not",
+                                  "Length: Real, checked", "nothing here"};
+  const char* const results[] = {"Real", "Length", "Surreal", "RealPart", "Boolean"};
+  std::vector<VYNLQReferenceItem> items;
+  for (int t = 0; t < 60; ++t) {
+    VYNLQReferenceItem type;
+    type.kind = VYNLQReferenceKind::Type;
+    type.dictionary = type.dictionaryInternal = "D" + std::to_string(t % 3);
+    type.entry = type.name = "Kind" + std::to_string(t);
+    type.description = comments[t % 6];
+    items.push_back(type);
+    for (int m = 0; m < 3; ++m) {
+      VYNLQReferenceItem method = type;
+      method.kind = VYNLQReferenceKind::Method;
+      method.name = "Op" + std::to_string(m);
+      method.attribute = method.name + "()";
+      method.description.clear();
+      method.signature = type.entry + "->" + method.attribute.substr(0, method.attribute.size() - 1) +
+                         (m == 1 ? "x: Real" : m == 2 ? "a: Length, b: Surreal" : "") + "): " + results[(t + m) % 5];
+      items.push_back(method);
+    }
+  }
+  VYNLQReferenceItem accented;
+  accented.kind = VYNLQReferenceKind::Function;
+  accented.dictionary = accented.dictionaryInternal = "D9";
+  accented.entry = accented.signature = "épaisseur(e: Réel): Réel";
+  accented.name = "épaisseur";
+  items.push_back(accented);
+  // Items that no query meets: with them, a query meeting few items ranks them by sorting, and
+  // one meeting many by a pass over all items.
+  for (int f = 0; f < 2000; ++f) {
+    VYNLQReferenceItem filler;
+    filler.kind = VYNLQReferenceKind::Attribute;
+    filler.dictionary = filler.dictionaryInternal = "D8";
+    filler.entry = "Fillers";
+    filler.attribute = filler.name = "F" + std::to_string(f);
+    items.push_back(filler);
+  }
+  return VYNLQReferenceIndex::FromItems(std::move(items));
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Signature and comment matches find every text that holds the query, whatever the words around
+// it; hits come by match then in the order of ties, and a limit keeps the head of the full list.
+TEST(ReferenceWordsTest, TextMatchesFindEveryTextThatHoldsTheQueryAndLimitsKeepTheOrder) {
+  const std::unique_ptr<VYNLQReferenceIndex> index = WordyIndex();
+  const VYNLQReferenceItem* first = index->Items().data();
+  const char* const queries[] = {"real",    ": real", "real)",     "l: re", "eal",  "a: length, b: surreal",
+                                 "REAL, c", "length", "(x: real)", "re",    "op1(", "zz",
+                                 ", b",     "ngth: r", "kind1",     "kind42->op", "épaisseur("};
+  for (const char* query : queries) {
+    SCOPED_TRACE(query);
+    const std::vector<VYNLQReferenceHit> all = index->Search(query);
+    std::map<const VYNLQReferenceItem*, VYNLQReferenceMatch> found;
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      found[all[i].item] = all[i].match;
+      if (i > 0) {
+        const VYNLQReferenceHit& previous = all[i - 1];
+        EXPECT_TRUE(previous.match < all[i].match || (previous.match == all[i].match && previous.item < all[i].item))
+            << Describe(previous) << " before " << Describe(all[i]);
+      }
+    }
+    const std::string folded = Lower(query);
+    for (const VYNLQReferenceItem& item : index->Items()) {
+      if (item.dictionary == "D9") continue;  // accented: checked below
+      const bool inSignature = Lower(item.signature).find(folded) != std::string::npos;
+      const bool inComment = item.kind == VYNLQReferenceKind::Type && Lower(item.description).find(folded) != std::string::npos;
+      const auto hit = found.find(&item);
+      if (inSignature || inComment) {
+        ASSERT_NE(hit, found.end()) << "missed " << item.entry << "/" << item.attribute;
+        EXPECT_LE(hit->second, inSignature ? VYNLQReferenceMatch::Signature : VYNLQReferenceMatch::Description);
+      } else if (hit != found.end()) {
+        EXPECT_LT(hit->second, VYNLQReferenceMatch::Signature) << "found " << item.entry << "/" << item.attribute;
+      }
+    }
+    for (const std::size_t limit : {std::size_t{1}, std::size_t{5}, std::size_t{40}, all.size(), all.size() + 1}) {
+      if (limit == 0) continue;
+      const std::vector<VYNLQReferenceHit> head = index->Search(query, limit);
+      ASSERT_EQ(head.size(), std::min(limit, all.size()));
+      for (std::size_t i = 0; i < head.size(); ++i) {
+        EXPECT_EQ(head[i].item - first, all[i].item - first) << "limit " << limit << ", hit " << i;
+        EXPECT_EQ(head[i].match, all[i].match) << "limit " << limit << ", hit " << i;
+      }
+    }
+  }
+  // Accents and case fold in signatures as in names.
+  const std::vector<VYNLQReferenceHit> reel = index->Search(": reel)");
+  ASSERT_EQ(reel.size(), 1u);
+  EXPECT_EQ(reel.front().item->dictionary, "D9");
+  EXPECT_EQ(reel.front().match, VYNLQReferenceMatch::Signature);
+}

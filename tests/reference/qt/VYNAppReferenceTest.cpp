@@ -50,7 +50,6 @@ class AppReferenceTest : public vyntest::LiveObjectTest {
     window = std::make_unique<VYNAppWindow>(_settings.get());
     window->show();
     ASSERT_TRUE(window->OpenKnowledgeBase(QString::fromStdString((vyntest::SourceDir() / "kb").string()), true));
-    QTest::qWait(250);  // the extension finds the editor's widget on its next look
   }
   void TearDown() override {
     window.reset();
@@ -62,6 +61,15 @@ class AppReferenceTest : public vyntest::LiveObjectTest {
   VYNLQBrowserDlg* Browser() const { return window->Formula()->Toolbar()->GetBrowser(); }
   std::string Selected(const char* list) const {
     return vyntest::SelectedLine(dynamic_cast<VYNDlgSelectorList*>(Browser()->FindChild(list)));
+  }
+  // Clicks the line `text` of one of the browser's lists, as the user would.
+  void Click(const char* list, const QString& text) const {
+    auto* shown = qobject_cast<QListWidget*>(window->Toolkit().WidgetOf(Browser()->FindChild(list)));
+    ASSERT_NE(shown, nullptr);
+    const QList<QListWidgetItem*> found = shown->findItems(text, Qt::MatchExactly);
+    ASSERT_FALSE(found.isEmpty()) << "no line " << text.toStdString();
+    shown->scrollToItem(found.first());
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier, shown->visualItemRect(found.first()).center());
   }
 
   std::unique_ptr<VYNAppWindow> window;
@@ -94,11 +102,26 @@ TEST_F(AppReferenceTest, FindBringsTheBrowserToTheHitAndUsedByFollowsIt) {
   QTest::keyClicks(query, "solid");
   QTest::keyClick(query, Qt::Key_Return);
   EXPECT_EQ(Selected("sectionList"), "Solid");
-  QTest::qWait(300);
   auto* usedBy = window->findChild<QTreeWidget*>("usedBy");
   ASSERT_NE(usedBy, nullptr);
   ASSERT_GT(usedBy->topLevelItemCount(), 0);
   EXPECT_TRUE(usedBy->topLevelItem(0)->text(0).startsWith("Direct subtypes"));
+
+  // A click in the browser's list of types: the view shows the clicked type at once.
+  struct Case {
+    const char* type;
+    const char* firstBranch;
+    const char* leaf;  // a user of the type, shown under one of the branches
+  };
+  for (const Case& c : {Case{"Wireframe", "Direct subtypes (4)", "AxisSystem"}, Case{"Point3D", "Attributes of this type", "Origin"},
+                        Case{"Shape", "Direct subtypes", "Solid"}}) {
+    SCOPED_TRACE(c.type);
+    Click("sectionList", c.type);
+    ASSERT_EQ(Selected("sectionList"), c.type);
+    ASSERT_GT(usedBy->topLevelItemCount(), 0);
+    EXPECT_TRUE(usedBy->topLevelItem(0)->text(0).startsWith(c.firstBranch)) << usedBy->topLevelItem(0)->text(0).toStdString();
+    EXPECT_FALSE(usedBy->findItems(c.leaf, Qt::MatchExactly | Qt::MatchRecursive, 0).isEmpty());
+  }
 }
 
 TEST_F(AppReferenceTest, CompletionInTheEditorWidgetIsUndoneInOneStep) {
