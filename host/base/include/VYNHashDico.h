@@ -32,8 +32,8 @@ class VYNHashCodeIter {
 /// result that depends on the walk is reproducible. The capacity is only a hint.
 ///
 /// Beside the ordered entries the table keeps a hash index of their positions, so that a
-/// lookup by key, and the step of a walk by key from a present key, cost no string
-/// comparisons along a tree path. Small tables, where the tree path is short, go without it.
+/// lookup by key costs no string comparisons along a tree path. Small tables, where the tree
+/// path is short, go without it.
 class VYNHashDico {
  public:
   explicit VYNHashDico(int capacity = 10) : _capacity(capacity) {}

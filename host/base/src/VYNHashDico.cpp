@@ -89,13 +89,7 @@ void* VYNHashDico::Remove(const VYNUnicodeString& key) {
 }
 
 void* VYNHashDico::Next(const VYNUnicodeString* after, VYNUnicodeString* foundKey) const {
-  Position position = _entries.begin();
-  if (after != nullptr) {
-    // A walk steps from a present key: its neighbour is one step on. A key that is absent
-    // (taken out during the walk, or never there) is placed by the order.
-    position = find(*after);
-    position = position == _entries.end() ? _entries.upper_bound(*after) : std::next(position);
-  }
+  auto position = after == nullptr ? _entries.begin() : _entries.upper_bound(*after);
   if (position == _entries.end()) return nullptr;
   if (foundKey != nullptr) *foundKey = position->first;
   return position->second;
