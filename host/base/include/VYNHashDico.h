@@ -32,8 +32,8 @@ class VYNHashCodeIter {
 /// result that depends on the walk is reproducible. The capacity is only a hint.
 ///
 /// Beside the ordered entries the table keeps a hash index of their positions, so that a
-/// lookup by key, and the step of a walk by key from a present key, cost no string
-/// comparisons along a tree path.
+/// lookup by key costs no string comparisons along a tree path. Small tables, where the tree
+/// path is short, go without it.
 class VYNHashDico {
  public:
   explicit VYNHashDico(int capacity = 10) : _capacity(capacity) {}
@@ -52,6 +52,7 @@ class VYNHashDico {
   void* Remove(const VYNUnicodeString& key);
   void RemoveAll() {
     _index.clear();
+    _indexed = false;
     _entries.clear();
   }
   int Size() const { return static_cast<int>(_entries.size()); }
@@ -97,8 +98,12 @@ class VYNHashDico {
   Position find(const VYNUnicodeString& key) const;
   void rebuildIndex();
 
+  // The index is kept, complete, from the first time the table holds more entries than this.
+  static constexpr std::size_t kIndexFrom = 16;
+
   Entries _entries;
   std::unordered_set<Position, PositionHash, PositionEqual> _index;
+  bool _indexed = false;
   int _capacity;
 };
 

@@ -16,8 +16,7 @@ VYNHashDico::VYNHashDico(const VYNHashDico& other) : _entries(other._entries), _
 
 VYNHashDico::VYNHashDico(VYNHashDico&& other) noexcept
     : _entries(std::move(other._entries)), _capacity(other._capacity) {
-  other._index.clear();
-  other._entries.clear();
+  other.RemoveAll();
   rebuildIndex();
 }
 
@@ -36,8 +35,7 @@ VYNHashDico& VYNHashDico::operator=(VYNHashDico&& other) noexcept {
     _index.clear();
     _entries = std::move(other._entries);
     _capacity = other._capacity;
-    other._index.clear();
-    other._entries.clear();
+    other.RemoveAll();
     rebuildIndex();
   }
   return *this;
@@ -45,20 +43,26 @@ VYNHashDico& VYNHashDico::operator=(VYNHashDico&& other) noexcept {
 
 void VYNHashDico::rebuildIndex() {
   _index.clear();
+  _indexed = _entries.size() > kIndexFrom;
+  if (!_indexed) return;
   _index.reserve(_entries.size());
   for (auto position = _entries.cbegin(); position != _entries.cend(); ++position) _index.insert(position);
 }
 
 VYNHashDico::Position VYNHashDico::find(const VYNUnicodeString& key) const {
+  if (!_indexed) return _entries.find(key);
   auto found = _index.find(key);
   return found == _index.end() ? _entries.end() : *found;
 }
 
 int VYNHashDico::Insert(const VYNUnicodeString& key, void* value) {
-  if (_index.find(key) != _index.end()) return 0;
+  if (_indexed && _index.find(key) != _index.end()) return 0;
   auto [position, inserted] = _entries.emplace(key, value);
   if (!inserted) return 0;
-  _index.insert(Position(position));
+  if (_indexed)
+    _index.insert(Position(position));
+  else if (_entries.size() > kIndexFrom)
+    rebuildIndex();
   return 1;
 }
 
@@ -76,23 +80,16 @@ void* VYNHashDico::LocatePosition(const VYNUnicodeString& key, int& bucket, int&
 }
 
 void* VYNHashDico::Remove(const VYNUnicodeString& key) {
-  auto indexed = _index.find(key);
-  if (indexed == _index.end()) return nullptr;
-  const Position found = *indexed;
+  const Position found = find(key);
+  if (found == _entries.end()) return nullptr;
   void* value = found->second;
-  _index.erase(indexed);
+  if (_indexed) _index.erase(found);
   _entries.erase(found);
   return value;
 }
 
 void* VYNHashDico::Next(const VYNUnicodeString* after, VYNUnicodeString* foundKey) const {
-  Position position = _entries.begin();
-  if (after != nullptr) {
-    // A walk steps from a present key: its neighbour is one step on. A key that is absent
-    // (taken out during the walk, or never there) is placed by the order.
-    position = find(*after);
-    position = position == _entries.end() ? _entries.upper_bound(*after) : std::next(position);
-  }
+  auto position = after == nullptr ? _entries.begin() : _entries.upper_bound(*after);
   if (position == _entries.end()) return nullptr;
   if (foundKey != nullptr) *foundKey = position->first;
   return position->second;
