@@ -19,24 +19,13 @@
 #include "VYNHashDicVYNLQBrowserCompositeType.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNKnowledgeDump.h"
-#include "VYNKnowledgeGenerator.h"
+#include "VYNBenchmarkKnowledge.h"
 #include "VYNLQBrowserDescriptionServices.h"
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQEditorDlg.h"
 
 namespace {
-
-// Written once per size into the temporary folder and kept for later runs.
-std::filesystem::path knowledgeBase(int packages) {
-  const auto folder = std::filesystem::temp_directory_path() / ("vynlq-bench-g1-" + std::to_string(packages));
-  if (std::filesystem::exists(folder / "knowledge.json")) return folder;
-  VYNKnowledgeShape shape;
-  shape.packages = packages;
-  std::string error;
-  if (!GenerateKnowledgeBase(folder, shape, error)) throw std::runtime_error(error);
-  return folder;
-}
 
 std::string readFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -50,7 +39,7 @@ class OpenKnowledgeBase {
  public:
   explicit OpenKnowledgeBase(benchmark::State& state) {
     std::vector<std::string> errors;
-    _open = VYNKnowledgeBase::Open(knowledgeBase(static_cast<int>(state.range(0))), errors);
+    _open = VYNKnowledgeBase::Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors);
     if (!_open) state.SkipWithError("the knowledge base does not open");
   }
   ~OpenKnowledgeBase() {
@@ -69,7 +58,7 @@ void perType(benchmark::State& state) {
 }
 
 void BM_NlohmannParse(benchmark::State& state) {
-  const auto file = knowledgeBase(static_cast<int>(state.range(0))) / "knowledge.json";
+  const auto file = VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))) / "knowledge.json";
   for (auto _ : state) {
     const nlohmann::json document = nlohmann::json::parse(readFile(file));
     benchmark::DoNotOptimize(document.size());
@@ -78,7 +67,7 @@ void BM_NlohmannParse(benchmark::State& state) {
 }
 
 void BM_Open(benchmark::State& state) {
-  const auto folder = knowledgeBase(static_cast<int>(state.range(0)));
+  const auto folder = VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     std::vector<std::string> errors;
     if (!VYNKnowledgeBase::Open(folder, errors)) state.SkipWithError("the knowledge base does not open");

@@ -11,23 +11,11 @@
 #include <vector>
 
 #include "VYNKnowledgeBase.h"
-#include "VYNKnowledgeGenerator.h"
+#include "VYNBenchmarkKnowledge.h"
 #include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQReferenceIndex.h"
 
 namespace {
-
-// The benchmarks' generated knowledge base of `packages` packages (100 types of 10 attributes
-// and 40 signatures each), written once into the temporary folder and kept for later runs.
-std::filesystem::path generated(int packages) {
-  const auto folder = std::filesystem::temp_directory_path() / ("vynlq-bench-g1-" + std::to_string(packages));
-  if (std::filesystem::exists(folder / "knowledge.json")) return folder;
-  VYNKnowledgeShape shape;
-  shape.packages = packages;
-  std::string error;
-  if (!GenerateKnowledgeBase(folder, shape, error)) throw std::runtime_error(error);
-  return folder;
-}
 
 // One index per size for every case of the run: building it reads the whole model once.
 const VYNLQReferenceIndex* sharedIndex(int packages) {
@@ -35,7 +23,7 @@ const VYNLQReferenceIndex* sharedIndex(int packages) {
   std::unique_ptr<VYNLQReferenceIndex>& index = indexes[packages];
   if (index != nullptr) return index.get();
   std::vector<std::string> errors;
-  if (!VYNKnowledgeBase::Open(generated(packages), errors)) return nullptr;
+  if (!VYNKnowledgeBase::Open(VYNBenchmarkKnowledgeBase(packages), errors)) return nullptr;
   index = VYNLQReferenceIndex::Build();
   VYNLQBrowserTypeFactory::deleteFactory();
   VYNKnowledgeBase::Close();
@@ -44,7 +32,7 @@ const VYNLQReferenceIndex* sharedIndex(int packages) {
 
 void BM_ReferenceBuild(benchmark::State& state) {
   std::vector<std::string> errors;
-  if (!VYNKnowledgeBase::Open(generated(static_cast<int>(state.range(0))), errors)) {
+  if (!VYNKnowledgeBase::Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors)) {
     state.SkipWithError("the knowledge base does not open");
     return;
   }

@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "VYNAppWindow.h"
 #include "VYNDialogToolkit.h"
@@ -29,56 +28,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
+// vynlq-app run offscreen with `arguments`, as a person would start it.
+vyntest::ProgramRun app(const std::vector<std::string>& arguments) {
+  return vyntest::RunProgram("vynlq-app", arguments, {{"QT_QPA_PLATFORM", "offscreen"}});
 }
 
-struct AppRun {
-  int status = -1;
-  std::string out;
-  std::string err;
-};
-
-AppRun app(const std::string& arguments) {
-  vyntest::TempDir scratch;
-  const fs::path out = scratch.Path() / "out";
-  const fs::path err = scratch.Path() / "err";
-  const std::string command = "QT_QPA_PLATFORM=offscreen '" + (vyntest::BinaryDir() / "bin" / "vynlq-app").string() +
-                              "' " + arguments + " >'" + out.string() + "' 2>'" + err.string() + "'";
-  AppRun run;
-  const int status = std::system(command.c_str());
-  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  run.out = readFile(out);
-  run.err = readFile(err);
-  return run;
-}
-
-std::string quote(const fs::path& path) { return "'" + path.string() + "'"; }
-
-std::vector<fs::path> scripts() {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(vyntest::SourceDir() / "tests" / "data" / "drive"))
-    if (entry.path().extension() == ".script") found.push_back(entry.path());
-  std::sort(found.begin(), found.end());
-  return found;
-}
+std::string kb() { return (vyntest::SourceDir() / "kb").string(); }
 
 class ReplayThroughTheWindows : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(ReplayThroughTheWindows, PrintsWhatTheHeadlessSessionPrints) {
   const fs::path script = GetParam();
   const fs::path expectedErr = fs::path(script).replace_extension(".err");
-  const AppRun run = app("--replay " + quote(script) + " " + quote(vyntest::SourceDir() / "kb"));
-  EXPECT_EQ(run.out, readFile(fs::path(script).replace_extension(".out")));
-  const std::string wantedErr = fs::exists(expectedErr) ? readFile(expectedErr) : "";
+  const vyntest::ProgramRun run = app({"--replay", script.string(), kb()});
+  EXPECT_EQ(run.out, vyntest::ReadFile(fs::path(script).replace_extension(".out")));
+  const std::string wantedErr = fs::exists(expectedErr) ? vyntest::ReadFile(expectedErr) : "";
   EXPECT_EQ(run.err, wantedErr);
-  EXPECT_EQ(run.status, wantedErr.empty() ? 0 : 1);
+  EXPECT_EQ(run.exitCode, wantedErr.empty() ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, ReplayThroughTheWindows, ::testing::ValuesIn(scripts()),
+INSTANTIATE_TEST_SUITE_P(Sessions, ReplayThroughTheWindows, ::testing::ValuesIn(vyntest::DriveScripts()),
                          [](const ::testing::TestParamInfo<fs::path>& script) {
                            std::string name = script.param.stem().string();
                            std::replace(name.begin(), name.end(), '-', '_');
@@ -87,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Sessions, ReplayThroughTheWindows, ::testing::ValuesIn(
 
 TEST(AppBatchModes, ScreenshotsAreFourPictures) {
   vyntest::TempDir scratch;
-  const AppRun run = app("--screenshot " + quote(scratch.Path() / "shots") + " " + quote(vyntest::SourceDir() / "kb"));
-  ASSERT_EQ(run.status, 0) << run.err;
+  const vyntest::ProgramRun run = app({"--screenshot", (scratch.Path() / "shots").string(), kb()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
   for (const char* name : {"formula.png", "browser.png", "wizard.png", "type-chooser.png"}) {
     const fs::path file = scratch.Path() / "shots" / name;
     EXPECT_NE(run.out.find(file.string()), std::string::npos) << run.out;
@@ -101,15 +70,15 @@ TEST(AppBatchModes, ScreenshotsAreFourPictures) {
 TEST(AppBatchModes, ABadKnowledgeBaseOrScriptIsRefusedWithTheCheckersLines) {
   vyntest::TempDir scratch;
   scratch.Write("bad/knowledge.json", "{\"packages\": 3}");
-  const AppRun bad = app("--replay " + quote(scripts().front()) + " " + quote(scratch.Path() / "bad"));
-  EXPECT_EQ(bad.status, 1);
+  const vyntest::ProgramRun bad = app({"--replay", vyntest::DriveScripts().front().string(), (scratch.Path() / "bad").string()});
+  EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.err.find("knowledge.json: "), std::string::npos) << bad.err;
   EXPECT_EQ(bad.out, "");
-  const AppRun missing = app("--replay " + quote(scratch.Path() / "none.script") + " " + quote(vyntest::SourceDir() / "kb"));
-  EXPECT_EQ(missing.status, 1);
+  const vyntest::ProgramRun missing = app({"--replay", (scratch.Path() / "none.script").string(), kb()});
+  EXPECT_EQ(missing.exitCode, 1);
   EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos) << missing.err;
-  const AppRun shots = app("--screenshot " + quote(scratch.Path() / "shots") + " " + quote(scratch.Path() / "nowhere"));
-  EXPECT_EQ(shots.status, 1);
+  const vyntest::ProgramRun shots = app({"--screenshot", (scratch.Path() / "shots").string(), (scratch.Path() / "nowhere").string()});
+  EXPECT_EQ(shots.exitCode, 1);
   EXPECT_NE(shots.err.find("does not exist"), std::string::npos) << shots.err;
 }
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
@@ -84,6 +85,14 @@ VYNIType_var KnowledgeType(const std::string& name) {
   if (VYNITypeDictionary_var dictionary = VYNGlobalFunctions::GetTypeDictionary(); !dictionary.IsNull())
     dictionary->FindType(VYNUnicodeString(name), type);
   return type;
+}
+
+std::vector<std::filesystem::path> DriveScripts() {
+  std::vector<std::filesystem::path> found;
+  for (const auto& entry : std::filesystem::directory_iterator(SourceDir() / "tests" / "data" / "drive"))
+    if (entry.path().extension() == ".script") found.push_back(entry.path());
+  std::sort(found.begin(), found.end());
+  return found;
 }
 
 std::string KnowledgeTypeName(const VYNIType_var& type) {

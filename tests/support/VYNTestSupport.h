@@ -82,6 +82,8 @@ class TempDir {
 };
 
 std::filesystem::path SourceDir();
+/// The recorded driver sessions (tests/data/drive/*.script), in name order.
+std::vector<std::filesystem::path> DriveScripts();
 std::filesystem::path BinaryDir();
 
 inline std::string Utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }

@@ -22,14 +22,6 @@ vyntest::ProgramRun drive(const fs::path& knowledgeBase, const fs::path& script)
   return vyntest::RunProgram("vynlq-drive", {knowledgeBase.string(), script.string()});
 }
 
-std::vector<fs::path> scripts() {
-  std::vector<fs::path> found;
-  for (const auto& entry : fs::directory_iterator(vyntest::SourceDir() / "tests" / "data" / "drive"))
-    if (entry.path().extension() == ".script") found.push_back(entry.path());
-  std::sort(found.begin(), found.end());
-  return found;
-}
-
 class DriveScripts : public ::testing::TestWithParam<fs::path> {};
 
 TEST_P(DriveScripts, ReplayGivesTheExpectedOutput) {
@@ -44,7 +36,7 @@ TEST_P(DriveScripts, ReplayGivesTheExpectedOutput) {
   EXPECT_EQ(run.exitCode, vyntest::ReadFile(expectedErr).empty() ? 0 : 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sessions, DriveScripts, ::testing::ValuesIn(scripts()),
+INSTANTIATE_TEST_SUITE_P(Sessions, DriveScripts, ::testing::ValuesIn(vyntest::DriveScripts()),
                          [](const ::testing::TestParamInfo<fs::path>& tested) {
                            std::string name = tested.param.stem().string();
                            for (char& c : name)
