@@ -45,6 +45,13 @@ ProgramRun RunToolAsOther(const char* tool, const std::vector<std::string>& argu
 
 std::string SampleKnowledgeBase() { return (vyntest::SourceDir() / "kb").string(); }
 
+// Whether RunToolAsOther can run the build's programs on the sample knowledge base: as root it
+// runs them as another user, who cannot when the checkout lies below a folder closed to others.
+bool OtherUserReachesTheBuild() {
+  static const bool reaches = geteuid() != 0 || RunToolAsOther("vynlq-kb", {"check", SampleKnowledgeBase()}).exitCode == 0;
+  return reaches;
+}
+
 // No control character but line feeds (and tabs between fields), and only valid UTF-8.
 bool IsCleanText(const std::string& text, bool tabs) {
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -123,6 +130,7 @@ TEST(HostileInputTest, ALineLongerThanTheBoundIsRefusedAndTheRunGoesOn) {
 }
 
 TEST(HostileInputTest, AScriptThatIsAFolderMissingOrUnreadableIsAnErrorWithStatusTwo) {
+  if (!OtherUserReachesTheBuild()) GTEST_SKIP() << "running as root, and the other user cannot reach the build";
   const vyntest::TempDir folder;
   const fs::path unreadable = folder.Write("unreadable.script", "windows\n");
   fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
@@ -166,6 +174,7 @@ TEST(HostileInputTest, ABrokenCatalogOnTheCatalogPathWarnsAndHidesNothing) {
 }
 
 TEST(HostileInputTest, AnUnreadableKnowledgeBaseFolderCannotBeRead) {
+  if (!OtherUserReachesTheBuild()) GTEST_SKIP() << "running as root, and the other user cannot reach the build";
   const vyntest::TempDir folder;
   folder.Write("kb/knowledge.json", R"({"format": 1, "packages": []})");
   fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
