@@ -8,11 +8,11 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTimer>
+#include <cstdint>
 #include <memory>
 
 #include "VYNAppWindow.h"
 #include "VYNFormulaDialog.h"
-#include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserDlg.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQReferenceWidgets.h"
@@ -99,19 +99,20 @@ class VYNAppReference : public QObject {
     return _window.Formula() == nullptr ? nullptr : _window.Formula()->Toolbar()->GetBrowser();
   }
 
-  // The index of the open knowledge base, made again (with the widgets over it) when another
-  // one was opened since.
+  // The index of the open knowledge base, made from its snapshot (never from the model that
+  // the browser loads), and made again with the widgets over it when another one was opened
+  // since.
   const VYNLQReferenceIndex* index() {
-    if (!VYNKnowledgeBase::IsOpen()) return nullptr;
-    const void* data = VYNKnowledgeBase::Data();
-    if (_index != nullptr && data == _indexedData && _window.KnowledgeBaseFolder() == _indexedFolder) return _index.get();
+    VYNKnowledgeSession& knowledge = _window.Knowledge();
+    if (_index != nullptr && knowledge.Generation() == _indexedGeneration) return _index.get();
+    const std::shared_ptr<const VYNModelSnapshot> snapshot = knowledge.Snapshot(0);
+    if (snapshot == nullptr) return nullptr;
     _find.reset();
     _popup.reset();
     _usedBy = nullptr;
     _dock->setWidget(nullptr);
-    _index = VYNLQReferenceIndex::Build();
-    _indexedData = data;
-    _indexedFolder = _window.KnowledgeBaseFolder();
+    _index = VYNLQReferenceIndex::FromSnapshot(*snapshot);
+    _indexedGeneration = knowledge.Generation();
     _find = std::make_unique<VYNLQFindWindow>(*_index, [this](const VYNLQReferenceItem& item) { show(item); }, &_window);
     _popup = std::make_unique<VYNLQCompletionPopup>(*_index, &_window);
     _popup->SetAccepted([this] { _window.Refresh(); });
@@ -168,8 +169,7 @@ class VYNAppReference : public QObject {
   QDockWidget* _dock = nullptr;
   QPointer<QWidget> _editorWidget;
   std::unique_ptr<VYNLQReferenceIndex> _index;
-  const void* _indexedData = nullptr;
-  QString _indexedFolder;
+  std::uint64_t _indexedGeneration = 0;
   std::unique_ptr<VYNLQFindWindow> _find;
   std::unique_ptr<VYNLQCompletionPopup> _popup;
   VYNLQUsedByView* _usedBy = nullptr;

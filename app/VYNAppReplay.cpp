@@ -255,7 +255,7 @@ int VYNReplayScript(VYNAppWindow& window, const QString& script, std::ostream& o
   VYNAppReplayUser user(window);
   int failed = 0;
   {
-    VYNDriveSession session(out, err, &user);
+    VYNDriveSession session(window.Knowledge(), out, err, &user);
     failed = session.Run(file);
   }
   window.DetachFormula();

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "VYNKnowledgeSession.h"
+
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -52,6 +54,8 @@ class VYNAppWindow : public QMainWindow {
   /// Opens the open knowledge base again from its folder.
   bool Reload();
   const QString& KnowledgeBaseFolder() const { return _folder; }
+  /// The knowledge base that the window's dialogs run on, with its frames and snapshots.
+  VYNKnowledgeSession& Knowledge() { return _knowledge; }
   /// What the last refused open said, one line per problem.
   const QStringList& LastErrors() const { return _lastErrors; }
 
@@ -107,6 +111,7 @@ class VYNAppWindow : public QMainWindow {
   void showHelp();
   QSettings& settings();
 
+  VYNKnowledgeSession _knowledge;
   QSettings* _settings;
   std::unique_ptr<QSettings> _ownSettings;
   std::unique_ptr<VYNQtToolkit> _toolkit;

@@ -10,39 +10,38 @@
 #include <string>
 #include <vector>
 
-#include "VYNKnowledgeBase.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNBenchmarkKnowledge.h"
-#include "VYNLQBrowserTypeFactory.h"
+#include "VYNModelWalk.h"
 #include "VYNLQReferenceIndex.h"
 
 namespace {
 
-// One index per size for every case of the run: building it reads the whole model once.
+// One index per size for every case of the run: its snapshot reads the whole model once.
 const VYNLQReferenceIndex* sharedIndex(int packages) {
   static std::map<int, std::unique_ptr<VYNLQReferenceIndex>> indexes;
   std::unique_ptr<VYNLQReferenceIndex>& index = indexes[packages];
   if (index != nullptr) return index.get();
+  VYNKnowledgeSession knowledge;
   std::vector<std::string> errors;
-  if (!VYNKnowledgeBase::Open(VYNBenchmarkKnowledgeBase(packages), errors)) return nullptr;
-  index = VYNLQReferenceIndex::Build();
-  VYNLQBrowserTypeFactory::deleteFactory();
-  VYNKnowledgeBase::Close();
+  if (!knowledge.Open(VYNBenchmarkKnowledgeBase(packages), errors, {0})) return nullptr;
+  index = VYNLQReferenceIndex::FromSnapshot(*knowledge.Snapshot(0));
   return index.get();
 }
 
+// The snapshot of the whole model, then the index made from it.
 void BM_ReferenceBuild(benchmark::State& state) {
+  VYNKnowledgeSession knowledge;
   std::vector<std::string> errors;
-  if (!VYNKnowledgeBase::Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors)) {
+  if (!knowledge.Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors)) {
     state.SkipWithError("the knowledge base does not open");
     return;
   }
   std::size_t items = 0;
   for (auto _ : state) {
-    std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::Build();
+    std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::FromSnapshot(VYNTakeModelSnapshot(0));
     items = index->Items().size();
-    VYNLQBrowserTypeFactory::deleteFactory();
   }
-  VYNKnowledgeBase::Close();
   state.counters["items"] = static_cast<double>(items);
 }
 BENCHMARK(BM_ReferenceBuild)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);

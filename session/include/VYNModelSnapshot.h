@@ -37,6 +37,7 @@ struct VYNModelItem {
   std::string signature;    ///< a function's or a method's signature text; empty otherwise
   std::string helpId;       ///< the help identifier the browser gives the line; empty for none
   bool writeable = true;
+  bool shown = true;                  ///< the browser lists it (a hidden one is read all the same)
   bool featureTypeReference = false;  ///< an attribute whose type the browser can browse to
   bool hasBase = false;               ///< a feature type with a base type
   std::string baseTypeName;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,11 +36,6 @@ TEST_P(DriveScripts, ReplayGivesTheExpectedOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, DriveScripts, ::testing::ValuesIn(vyntest::DriveScripts()),
-                         [](const ::testing::TestParamInfo<fs::path>& tested) {
-                           std::string name = tested.param.stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         vyntest::DriveScriptTestName);
 
 }  // namespace

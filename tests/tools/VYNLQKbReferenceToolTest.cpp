@@ -55,7 +55,12 @@ TEST(KbUsesCommand, ListsEveryRelationOnce) {
   const nlohmann::json json = nlohmann::json::parse(Kb({"uses", kSample, "Shape", "--json"}).out);
   EXPECT_EQ(json["type"], "Shape");
   EXPECT_GT(json["subtypes"]["all"].size(), json["subtypes"]["direct"].size());
-  EXPECT_EQ(json["methods"][0]["attribute"], "IsUpdated()");
+  // The methods of Shape in key order: the nameless operator, listed under "()", is one too.
+  std::vector<std::string> methods;
+  for (const nlohmann::json& method : json["methods"]) methods.push_back(method["attribute"]);
+  ASSERT_GE(methods.size(), 2u);
+  EXPECT_EQ(methods[0], "()");
+  EXPECT_EQ(methods[1], "IsUpdated()");
 }
 
 TEST(KbReferenceCommands, ExitWithAMessage) {

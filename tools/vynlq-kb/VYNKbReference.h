@@ -22,9 +22,9 @@ VYNKbCommand AddFindCommand(CLI::App& app);
 VYNKbCommand AddUsesCommand(CLI::App& app);
 VYNKbCommand AddExportCommand(CLI::App& app);
 
-/// The index of the knowledge base of `folder`, read through the browser's model; null, with
-/// the problems written to standard error, when the folder does not open. The knowledge base
-/// is closed again and the type factory dropped: the index keeps what it needs.
+/// The index of the knowledge base of `folder`, made from its snapshot; null, with the
+/// problems written to standard error, when the folder does not open. The knowledge base is
+/// closed again: the index keeps what it needs.
 std::unique_ptr<VYNLQReferenceIndex> OpenReference(const std::string& folder);
 
 #endif
