@@ -4,6 +4,7 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QSettings>
@@ -160,6 +161,26 @@ bool VYNQtToolkit::EditAction(QWidget* editorWidget, Edit what) {
       break;
   }
   return true;
+}
+
+void VYNQtToolkit::AddEditorKeys(const QList<QKeySequence>& keys, EditorCommand run) {
+  for (const QKeySequence& key : keys)
+    if (!key.isEmpty()) _editorKeys.emplace_back(key, run);
+}
+
+const VYNQtToolkit::EditorCommand* VYNQtToolkit::EditorCommandFor(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  for (const auto& [keys, command] : _editorKeys)
+    if (pressed.matches(keys) == QKeySequence::ExactMatch) return &command;
+  return nullptr;
+}
+
+void VYNQtToolkit::Tell(const QString& message) const {
+  if (_messages) {
+    _messages(message);
+    return;
+  }
+  qWarning("%s", qUtf8Printable(message));
 }
 
 void VYNQtToolkit::RunUserAction(const std::function<void()>& action, const VYNDialog* control,
