@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -53,6 +54,25 @@ std::vector<int> layoutKey(const VYNDialog* control) {
 }
 
 bool isWindow(const VYNDialog* control) { return dynamic_cast<const VYNDlgWindow*>(control) != nullptr; }
+
+// Shows `text` in the editor by replacing only what differs from what it shows, so that a
+// keystroke in a long formula lays out one change, not the whole text again.
+void showText(QPlainTextEdit* shown, const QString& text) {
+  const QString old = shown->toPlainText();
+  if (old == text) return;
+  const qsizetype shortest = std::min(old.size(), text.size());
+  qsizetype prefix = 0;
+  while (prefix < shortest && old[prefix] == text[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < shortest - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+  // Never between the two halves of a character beyond the first plane.
+  if (prefix > 0 && old[prefix - 1].isHighSurrogate()) --prefix;
+  if (suffix > 0 && old[old.size() - suffix].isLowSurrogate()) --suffix;
+  QTextCursor cursor(shown->document());
+  cursor.setPosition(static_cast<int>(prefix));
+  cursor.setPosition(static_cast<int>(old.size() - suffix), QTextCursor::KeepAnchor);
+  cursor.insertText(text.mid(prefix, text.size() - suffix - prefix));
+}
 
 }  // namespace
 
@@ -534,7 +554,7 @@ void VYNQtToolkit::apply(VYNDialog* control, VYNDialogChange what) {
       if (editor == nullptr) return;
       auto* shown = static_cast<QPlainTextEdit*>(widget);
       const QString text = ToQString(editor->GetText());
-      if (shown->toPlainText() != text) shown->setPlainText(text);
+      showText(shown, text);
       int start = 0;
       int end = 0;
       editor->GetSelection(start, end);

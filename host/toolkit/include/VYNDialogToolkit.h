@@ -106,7 +106,7 @@ bool Type(VYNDlgEditor* editor, const VYNUnicodeString& text);
 /// Pastes `text`: one edit that replaces the selection with the whole text, with the rules of
 /// one keystroke of `Type` (one call of the verify callback with the proposed text, the
 /// caret after the text, then the modify and the selection-change notifications). Answers
-/// false on refusal, or when the editor is unusable.
+/// false on refusal, or when the editor is unusable; an empty text pastes nothing (false).
 bool Paste(VYNDlgEditor* editor, const VYNUnicodeString& text);
 /// The longest text, in characters, that the front-ends let a paste make: one that would
 /// make a longer text is refused before the editor sees it.

@@ -237,7 +237,7 @@ bool Type(VYNDlgEditor* editor, const VYNUnicodeString& text) {
 }
 
 bool Paste(VYNDlgEditor* editor, const VYNUnicodeString& text) {
-  if (!usable(editor)) return false;
+  if (!usable(editor) || text.IsEmpty()) return false;
   int start = 0;
   int end = 0;
   editor->GetSelection(start, end);
