@@ -135,6 +135,7 @@ std::string Draw::Line() {
   };
   static const std::vector<Weighted> table = {
       {15, [](Draw& d) { return "type " + d.Text(); }},
+      {5, [](Draw& d) { return d.Chance(5) ? std::string("paste ") : "paste " + d.Text(); }},
       {4, [](Draw& d) { return "text " + d.Text(); }},
       {2, [](Draw& d) { return "formula " + d.Text(); }},
       {6, [](Draw& d) { return "caret " + d.Number(); }},
@@ -176,7 +177,7 @@ std::string Draw::Line() {
       {1, [](Draw& d) { return d.Chance(50) ? std::string("# a comment") : std::string(); }},
       {2, [](Draw& d) {
          static const std::vector<std::string> wrong = {"jump", "undo 1", "editor x", "press browser", "lines browser",
-                                                        "select 1", "caret", "pick browser dicoList", "close",
+                                                        "select 1", "caret", "pick browser dicoList", "close", "paste",
                                                         "type", "ok now", "typecmd typecmd", "Undo", " editor"};
          return d.Of(wrong);
        }},
