@@ -9,7 +9,9 @@
 // features (--no-reference) is counted as theirs: they read the knowledge model beside the
 // browser.
 //
-//   vynlq-differential --first 1 --count 30 --jobs 4
+// Kept cases (--cases) run first: each difference that a run found, shrunk.
+//
+//   vynlq-differential --cases tests/data/differential --first 1 --count 30 --jobs 4
 #include <CLI/CLI.hpp>
 
 #include <signal.h>
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
 #include <chrono>
@@ -52,6 +55,7 @@ struct Options {
   std::string keep;
   bool verbose = false;
   bool referencePasses = false;
+  std::string cases;
 };
 
 struct Outcome {
@@ -195,6 +199,31 @@ extern "C" void stop(int) { stopping = 1; }
 
 enum class Verdict { Same, Reference, Windows, NoKnowledgeBase };
 
+// A kept case (CASE/session.script over CASE/kb), compared as it is, without shrinking.
+Verdict runCase(const Options& options, const fs::path& kept, const fs::path& scratch) {
+  const fs::path folder = scratch / ("case-" + kept.filename().string());
+  fs::create_directories(folder);
+  Session session{options, folder, kept / "kb"};
+  std::vector<std::string> script;
+  std::istringstream lines(readFile(kept / "session.script"));
+  for (std::string line; std::getline(lines, line);) script.push_back(line);
+  const std::string difference = session.differs(script);
+  Verdict verdict = Verdict::Same;
+  if (!difference.empty())
+    verdict = session.differs(script, nullptr, nullptr, true).empty() ? Verdict::Reference : Verdict::Windows;
+  fs::remove_all(folder);
+  if (verdict != Verdict::Same || options.verbose) {
+    std::lock_guard<std::mutex> lock(printing);
+    std::cout << "case " << kept.filename().string() << ": "
+              << (verdict == Verdict::Same ? std::string("same")
+                                           : std::string("DIFFERENT [") +
+                                                 (verdict == Verdict::Reference ? "reference" : "windows") + "]: " +
+                                                 difference)
+              << std::endl;
+  }
+  return verdict;
+}
+
 // One seed's session.
 Verdict runSeed(const Options& options, std::uint64_t seed, const fs::path& scratch) {
   const fs::path folder = scratch / ("seed-" + std::to_string(seed));
@@ -266,6 +295,7 @@ int main(int argc, char** argv) {
   app.add_option("--timeout", options.timeout, "seconds a program may take")->check(CLI::Range(1, 3600));
   app.add_option("--bin", options.bin, "the folder of vynlq-drive, vynlq-app and vynlq-kb (this program's own by default)");
   app.add_option("--keep", options.keep, "where each session that differs is kept: DIR/seed-N/");
+  app.add_option("--cases", options.cases, "a folder of kept cases (CASE/session.script, CASE/kb/) run before the seeds");
   app.add_flag("--verbose,-v", options.verbose, "prints every session, not only those that differ");
   app.add_flag("--reference-differences-pass", options.referencePasses,
                "a difference that goes away without the reference features is counted, not failed");
@@ -282,16 +312,29 @@ int main(int argc, char** argv) {
   std::atomic<int> reference{0};
   std::atomic<int> windows{0};
   std::atomic<int> broken{0};
+  auto count = [&](Verdict verdict) {
+    switch (verdict) {
+      case Verdict::Same: break;
+      case Verdict::Reference: ++reference; break;
+      case Verdict::Windows: ++windows; break;
+      case Verdict::NoKnowledgeBase: ++broken; break;
+    }
+  };
+  if (!options.cases.empty()) {
+    std::vector<fs::path> kept;
+    for (const auto& entry : fs::directory_iterator(options.cases))
+      if (fs::is_regular_file(entry.path() / "session.script")) kept.push_back(entry.path());
+    std::sort(kept.begin(), kept.end());
+    for (const fs::path& one : kept) {
+      count(runCase(options, one, scratch));
+      ++ran;
+    }
+  }
   std::vector<std::thread> workers;
   for (int job = 0; job < options.jobs; ++job) {
     workers.emplace_back([&] {
       for (int index = next++; index < options.count && stopping == 0; index = next++) {
-        switch (runSeed(options, options.first + static_cast<std::uint64_t>(index), scratch)) {
-          case Verdict::Same: break;
-          case Verdict::Reference: ++reference; break;
-          case Verdict::Windows: ++windows; break;
-          case Verdict::NoKnowledgeBase: ++broken; break;
-        }
+        count(runSeed(options, options.first + static_cast<std::uint64_t>(index), scratch));
         if (++ran % 500 == 0) {
           std::lock_guard<std::mutex> lock(printing);
           std::cout << "... " << ran << " sessions, " << reference + windows << " different" << std::endl;
