@@ -4,6 +4,7 @@
 
 #include "VYNKbReference.h"
 #include "VYNLQReferenceLanguage.h"
+#include "VYNToolReference.h"
 #include "VYNTextEscape.h"
 #include "VYNToolSupport.h"
 #include "VYNUnicodeString.h"
@@ -19,7 +20,7 @@ struct CompleteOptions {
 };
 
 int runComplete(const CompleteOptions& options) {
-  const VYNKbLanguage opened = OpenLanguage(options.folder);
+  const VYNToolLanguage opened = VYNToolOpenLanguage(options.folder, std::cerr);
   if (opened.language == nullptr) return VYNToolFailed;
   const VYNUnicodeString formula(options.formula);
   const int caret = options.caret < 0 ? formula.GetLengthInChar() : options.caret;

@@ -5,6 +5,7 @@
 
 #include "VYNKbReference.h"
 #include "VYNLQReferenceLanguage.h"
+#include "VYNToolReference.h"
 #include "VYNToolSupport.h"
 #include "VYNUnicodeString.h"
 
@@ -29,7 +30,7 @@ int runLint(const LintOptions& options, bool formulaGiven) {
     std::cerr << "lint: give either formula files or --formula\n";
     return VYNToolUsageError;
   }
-  const VYNKbLanguage opened = OpenLanguage(options.folder);
+  const VYNToolLanguage opened = VYNToolOpenLanguage(options.folder, std::cerr);
   if (opened.language == nullptr) return VYNToolFailed;
   std::size_t warnings = 0;
   bool unreadable = false;

@@ -11,7 +11,6 @@
 #include <string_view>
 
 class VYNLQReferenceIndex;
-class VYNLQLanguage;
 
 /// A subcommand added to the tool, and what carries it out once the command line is parsed.
 struct VYNKbCommand {
@@ -26,18 +25,7 @@ VYNKbCommand AddCompleteCommand(CLI::App& app);
 VYNKbCommand AddLintCommand(CLI::App& app);
 VYNKbCommand AddResolveCommand(CLI::App& app);
 
-/// The index of the knowledge base of `folder`, read through the browser's model; null, with
-/// the problems written to standard error, when the folder does not open. The knowledge base
-/// is closed again and the type factory dropped: the index keeps what it needs.
+/// The index of the knowledge base of `folder` (VYNToolOpenReference, problems on standard error).
 std::unique_ptr<VYNLQReferenceIndex> OpenReference(const std::string& folder);
-
-/// The index of a knowledge base and the language answers over it, with the help identifiers
-/// of its catalogs (read while the knowledge base was open).
-struct VYNKbLanguage {
-  std::unique_ptr<VYNLQReferenceIndex> index;
-  std::unique_ptr<VYNLQLanguage> language;
-};
-/// Opens the knowledge base as OpenReference does; no language when it does not open.
-VYNKbLanguage OpenLanguage(const std::string& folder);
 
 #endif

@@ -3,6 +3,7 @@
 
 #include "VYNKbReference.h"
 #include "VYNLQReferenceLanguage.h"
+#include "VYNToolReference.h"
 #include "VYNTextEscape.h"
 #include "VYNToolSupport.h"
 #include "VYNUnicodeString.h"
@@ -28,7 +29,7 @@ std::string detailOf(const VYNLQPathStep& step) {
 }
 
 int runResolve(const ResolveOptions& options) {
-  const VYNKbLanguage opened = OpenLanguage(options.folder);
+  const VYNToolLanguage opened = VYNToolOpenLanguage(options.folder, std::cerr);
   if (opened.language == nullptr) return VYNToolFailed;
   const VYNUnicodeString formula(options.formula);
   const int caret = options.caret < 0 ? formula.GetLengthInChar() : options.caret;
