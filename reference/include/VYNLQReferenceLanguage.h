@@ -164,6 +164,16 @@ class VYNLQLanguage {
   std::unique_ptr<Engine> _engine;
 };
 
+/// An index of a knowledge base and the language answers over it.
+struct VYNLQOpenedLanguage {
+  std::unique_ptr<VYNLQReferenceIndex> index;
+  std::unique_ptr<VYNLQLanguage> language;
+};
+/// Opens the knowledge base of `folder`, builds its index, reads the help identifiers of its
+/// catalogs, and closes it again (the type factory is dropped): the language keeps what it
+/// needs. Nothing, with the loader's lines in `errors`, when it does not open.
+VYNLQOpenedLanguage VYNLQOpenLanguage(const std::string& folder, std::vector<std::string>& errors);
+
 /// The help identifiers that the browser's catalogs give the index's items (the catalogs of
 /// the open knowledge base), keyed by item; read once while the knowledge base is open.
 std::function<std::string(const VYNLQReferenceItem&)> VYNLQReferenceHelpIds(const VYNLQReferenceIndex& index);

@@ -7,6 +7,8 @@
 #include <unordered_map>
 
 #include "VYNDialog.h"
+#include "VYNKnowledgeBase.h"
+#include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQReferenceText.h"
 #include "VYNMsgCatalog.h"
@@ -773,4 +775,15 @@ std::function<std::string(const VYNLQReferenceItem&)> VYNLQReferenceHelpIds(cons
     }
     return "";
   };
+}
+
+VYNLQOpenedLanguage VYNLQOpenLanguage(const std::string& folder, std::vector<std::string>& errors) {
+  VYNLQOpenedLanguage opened;
+  if (!VYNKnowledgeBase::Open(folder, errors)) return opened;
+  opened.index = VYNLQReferenceIndex::Build();
+  std::function<std::string(const VYNLQReferenceItem&)> helpIds = VYNLQReferenceHelpIds(*opened.index);
+  VYNLQBrowserTypeFactory::deleteFactory();
+  VYNKnowledgeBase::Close();
+  opened.language = std::make_unique<VYNLQLanguage>(*opened.index, std::move(helpIds));
+  return opened;
 }

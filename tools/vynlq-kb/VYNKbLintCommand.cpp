@@ -5,7 +5,6 @@
 
 #include "VYNKbReference.h"
 #include "VYNLQReferenceLanguage.h"
-#include "VYNToolReference.h"
 #include "VYNToolSupport.h"
 #include "VYNUnicodeString.h"
 
@@ -30,7 +29,7 @@ int runLint(const LintOptions& options, bool formulaGiven) {
     std::cerr << "lint: give either formula files or --formula\n";
     return VYNToolUsageError;
   }
-  const VYNToolLanguage opened = VYNToolOpenLanguage(options.folder, std::cerr);
+  const VYNLQOpenedLanguage opened = OpenLanguage(options.folder);
   if (opened.language == nullptr) return VYNToolFailed;
   std::size_t warnings = 0;
   bool unreadable = false;

@@ -3,7 +3,6 @@
 
 #include "VYNKbReference.h"
 #include "VYNLQReferenceLanguage.h"
-#include "VYNToolReference.h"
 #include "VYNTextEscape.h"
 #include "VYNToolSupport.h"
 #include "VYNUnicodeString.h"
@@ -29,7 +28,7 @@ std::string detailOf(const VYNLQPathStep& step) {
 }
 
 int runResolve(const ResolveOptions& options) {
-  const VYNToolLanguage opened = VYNToolOpenLanguage(options.folder, std::cerr);
+  const VYNLQOpenedLanguage opened = OpenLanguage(options.folder);
   if (opened.language == nullptr) return VYNToolFailed;
   const VYNUnicodeString formula(options.formula);
   const int caret = options.caret < 0 ? formula.GetLengthInChar() : options.caret;

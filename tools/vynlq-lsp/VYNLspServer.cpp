@@ -87,9 +87,13 @@ void VYNLspServer::load() {
   // The language object holds the index: it goes first.
   _language.language.reset();
   _language.index.reset();
-  std::ostringstream errors;
-  _language = VYNToolOpenLanguage(_folder, errors);
-  _loadError = _language.language == nullptr ? "the knowledge base " + _folder + " did not open:\n" + errors.str() : "";
+  std::ostringstream said;
+  if (VYNToolCheckFolder(_folder, said)) {
+    std::vector<std::string> errors;
+    _language = VYNLQOpenLanguage(_folder, errors);
+    for (const std::string& line : errors) said << line << '\n';
+  }
+  _loadError = _language.language == nullptr ? "the knowledge base " + _folder + " did not open:\n" + said.str() : "";
   if (!_loadError.empty()) _log << _loadError;
   ++_generation;
   _pages.clear();

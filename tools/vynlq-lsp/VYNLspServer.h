@@ -24,7 +24,7 @@
 #include <nlohmann/json.hpp>
 
 #include "VYNLspText.h"
-#include "VYNToolReference.h"
+#include "VYNLQReferenceLanguage.h"
 
 class VYNLspServer {
  public:
@@ -66,7 +66,7 @@ class VYNLspServer {
   std::string _folder;
   std::ostream& _log;
   std::ostream* _out = nullptr;
-  VYNToolLanguage _language;
+  VYNLQOpenedLanguage _language;
   std::string _loadError;
   bool _initialized = false;
   bool _shutdown = false;
