@@ -165,6 +165,14 @@ bool VYNLQBrowserDescriptionImpl::isThisDescription(const VYNILQBrowserDescripti
   return description != nullptr && description->GetImpl(0) == static_cast<const VYNBaseUnknown*>(this);
 }
 
+bool VYNLQBrowserDescriptionImpl::waitsForLoad(const VYNLQBrowserDictionnary* iDictionary) {
+  return iDictionary != nullptr && !iDictionary->_loaded;
+}
+
+bool VYNLQBrowserDescriptionImpl::waitsForLoad(const VYNLQBrowserFeatureType* iFeatureType) {
+  return iFeatureType != nullptr && !iFeatureType->_loaded;
+}
+
 // As the dictionary's own first-use load: the flag is set first, then the description fills it.
 VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::ensureLoaded(
     const VYNLQBrowserDictionnary_var& iDictionary) {
@@ -386,7 +394,7 @@ VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::buildFeatureT
   const VYNLQBrowserDictionnary_var dictionaryHandle = ioContext.dictionary;
   VYNLQBrowserDictionnary* dictionary = dictionaryHandle;
   if (dictionary == nullptr) co_return VYNLQBrowserType_var();
-  co_await ensureLoaded(dictionaryHandle);
+  if (waitsForLoad(dictionary)) co_await ensureLoaded(dictionaryHandle);
 
   VYNUnicodeString name;
   ioContext.hostType->GetName(name);
@@ -477,7 +485,14 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
       entry = VYNLQBrowserSimpleType_var::Adopt(ioContext.factory->getVYNLQBrowserSimpleType(
           *ioContext.description, attributeTypeName, kind->valueType, "", ""));
     } else if (!!featureKind && attributeType->IsaKindOf(featureKind)) {
-      VYNLQBrowserFeatureType_var target = co_await findFeatureTypeInPackages(ioContext, attributeType);
+      // Most attributes refer to a type already built: that answer needs no loader of its own.
+      FeatureTypeLookup lookup;
+      VYNLQBrowserType_var found;
+      if (findBuiltFeatureType(ioContext, attributeType, lookup))
+        found = lookup.found;
+      else
+        found = co_await buildFeatureTypeInPackages(ioContext, attributeType, std::move(lookup));
+      VYNLQBrowserFeatureType_var target = found;
       if (!!target && target->IsAKindOf(VYNLQBrowserFeatureType::ClassName()))
         entry = VYNLQBrowserFeatureTypeReference_var::Adopt(
             ioContext.factory->getVYNLQBrowserFeatureTypeReference(*ioContext.description, attributeTypeName, target));
@@ -488,7 +503,7 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
     if (!entry) continue;
     entry->setDescription(iComments.GetCatalogMsg((iName + "." + info.Name() + ".Comment").ConvertToChar()).BuildMessage());
     if (!info.IsWritable()) entry->SetWriteable(0);
-    co_await ensureLoaded(iFeatureType);
+    if (waitsForLoad(iFeatureType)) co_await ensureLoaded(iFeatureType);
     iFeatureType->addAttributeTypeForKey(entry, info.Name());
   }
 }
@@ -521,15 +536,32 @@ VYNLQBrowserDictionnary_var VYNLQBrowserDescriptionImpl::dictionaryOfType(Featur
       iContext.factory->getVYNLQBrowserDictionnary(*iContext.description, "DefaultPackage", "DefaultPackage"));
 }
 
+bool VYNLQBrowserDescriptionImpl::findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
+                                                       FeatureTypeLookup& oLookup) {
+  oLookup = FeatureTypeLookup();
+  if (!iHostType) return true;
+  iHostType->GetName(oLookup.name);
+  oLookup.dictionary = dictionaryOfType(iContext, oLookup.name);
+  if (!oLookup.dictionary) return true;
+  if (waitsForLoad(oLookup.dictionary)) return false;
+  const VYNLQBrowserCompositeType_var existing = entryOf(oLookup.dictionary, oLookup.name);
+  if (!existing) return false;
+  if (existing->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) oLookup.found = existing;
+  return true;
+}
+
 VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::findFeatureTypeInPackages(
     FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType) {
-  if (!iHostType) co_return VYNLQBrowserType_var();
-  VYNUnicodeString name;
-  iHostType->GetName(name);
-  const VYNLQBrowserDictionnary_var dictionary = dictionaryOfType(iContext, name);
-  if (!dictionary) co_return VYNLQBrowserType_var();
+  FeatureTypeLookup lookup;
+  if (findBuiltFeatureType(iContext, iHostType, lookup)) co_return lookup.found;
+  co_return co_await buildFeatureTypeInPackages(iContext, iHostType, std::move(lookup));
+}
 
-  co_await ensureLoaded(dictionary);
+VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::buildFeatureTypeInPackages(
+    FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType, FeatureTypeLookup iLookup) {
+  const VYNUnicodeString& name = iLookup.name;
+  const VYNLQBrowserDictionnary_var& dictionary = iLookup.dictionary;
+  if (waitsForLoad(dictionary)) co_await ensureLoaded(dictionary);
   const VYNLQBrowserCompositeType_var existing = entryOf(dictionary, name);
   if (!!existing) {
     if (existing->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) co_return existing;
@@ -644,7 +676,7 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addMethodEntr
   VYNUnicodeString description = text;
   description.ReplaceSubString(".", "->");
   entry->setDescription(description);
-  co_await ensureLoaded(iFeatureType);
+  if (waitsForLoad(target)) co_await ensureLoaded(iFeatureType);
   target->addAttributeTypeForKey(entry, name + "()");
 }
 
@@ -660,13 +692,13 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addFunctionEn
   // Coroutines keep no variable declared in a condition across a suspension (GCC 12).
   VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(iTarget);
   if (dictionary != nullptr) {
-    co_await ensureLoaded(VYNLQBrowserDictionnary_var(dictionary));
+    if (waitsForLoad(dictionary)) co_await ensureLoaded(VYNLQBrowserDictionnary_var(dictionary));
     dictionary->addTypeForKey(entry, text);
     co_return;
   }
   VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(iTarget);
   if (featureType != nullptr) {
-    co_await ensureLoaded(VYNLQBrowserFeatureType_var(featureType));
+    if (waitsForLoad(featureType)) co_await ensureLoaded(VYNLQBrowserFeatureType_var(featureType));
     featureType->addAttributeTypeForKey(entry, text);
   }
 }

@@ -11,6 +11,7 @@
 #include "VYNILQBrowserDescription.h"
 #include "VYNIType.h"
 #include "VYNITypeDictionary.h"
+#include "VYNLQBrowserTypeHandles.h"
 #include "VYNLQBrowserSimpleType.h"
 #include "VYNMsgCatalog.h"
 #include "VYNPymMethodDictionary.h"
@@ -104,7 +105,18 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
                                const VYNUnicodeString& iName, const VYNMsgCatalog& iComments);
   StepTask addMethodEntries(FeatureTypeLoadContext& ioContext, const VYNLQBrowserFeatureType_var& iFeatureType);
 
+  /// Where a host type's feature type is looked for, and what was found there.
+  struct FeatureTypeLookup {
+    VYNUnicodeString name;
+    VYNLQBrowserDictionnary_var dictionary;
+    VYNLQBrowserType_var found;
+  };
   TypeTask findFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType);
+  /// The answer of `findFeatureTypeInPackages` when nothing has to be loaded or built for it
+  /// (in `oLookup.found`, and true); else false, with where to build it.
+  bool findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType, FeatureTypeLookup& oLookup);
+  TypeTask buildFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
+                                      FeatureTypeLookup iLookup);
   StepTask buildWaitingChain(FeatureTypeLoadContext& ioContext);
   /// The dictionary of the package that declares `iName`, or "DefaultPackage".
   VYNLQBrowserDictionnary_var dictionaryOfType(FeatureTypeLoadContext& iContext, const VYNUnicodeString& iName);
@@ -119,6 +131,9 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   StepTask ensureLoaded(const VYNLQBrowserDictionnary_var& iDictionary);
   StepTask ensureLoaded(const VYNLQBrowserFeatureType_var& iFeatureType);
   bool isThisDescription(const VYNILQBrowserDescription_var& iDescription) const;
+  /// Whether the table is still to be filled on first use.
+  static bool waitsForLoad(const VYNLQBrowserDictionnary* iDictionary);
+  static bool waitsForLoad(const VYNLQBrowserFeatureType* iFeatureType);
 
   /// The index of the knowledge base that `ioTypeDictionary` serves, made on first use.
   VYNLQBrowserKnowledgeIndex& knowledgeOf(VYNITypeDictionary_var& ioTypeDictionary);

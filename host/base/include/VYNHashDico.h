@@ -96,6 +96,8 @@ class VYNHashDico {
   };
 
   Position find(const VYNUnicodeString& key) const;
+  /// The first position whose key follows `key`.
+  Position after(const VYNUnicodeString& key) const;
   void rebuildIndex();
 
   // The index is kept, complete, from the first time the table holds more entries than this.

@@ -88,8 +88,18 @@ void* VYNHashDico::Remove(const VYNUnicodeString& key) {
   return value;
 }
 
+VYNHashDico::Position VYNHashDico::after(const VYNUnicodeString& key) const {
+  // A walk names the key it stands on: the index finds it without a tree path, and the next
+  // entry is one step along the order. A key that is not in the table has its place found.
+  if (_indexed) {
+    auto found = _index.find(key);
+    if (found != _index.end()) return std::next(*found);
+  }
+  return _entries.upper_bound(key);
+}
+
 void* VYNHashDico::Next(const VYNUnicodeString* after, VYNUnicodeString* foundKey) const {
-  auto position = after == nullptr ? _entries.begin() : _entries.upper_bound(*after);
+  auto position = after == nullptr ? _entries.begin() : this->after(*after);
   if (position == _entries.end()) return nullptr;
   if (foundKey != nullptr) *foundKey = position->first;
   return position->second;
@@ -118,7 +128,7 @@ int VYNHashDico::ApplyGlobalFunct(int (*function)(void*), const VYNUnicodeString
                                   int* answer) const {
   if (function == nullptr) return 0;
   int visited = 0;
-  for (auto position = start == nullptr ? _entries.begin() : _entries.upper_bound(*start);
+  for (auto position = start == nullptr ? _entries.begin() : after(*start);
        position != _entries.end(); ++position) {
     ++visited;
     const int result = function(position->second);
