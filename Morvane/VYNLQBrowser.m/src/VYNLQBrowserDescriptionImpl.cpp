@@ -124,6 +124,13 @@ const std::vector<VYNIPymSignature_var>& VYNLQBrowserDescriptionImpl::methodsOfO
     VYNLQBrowserKnowledgeIndex& ioKnowledge, const VYNIType_var& iHostType) {
   static const std::vector<VYNIPymSignature_var> none;
   if (!ioKnowledge.typeDictionary || !iHostType) return none;
+  indexMethods(ioKnowledge);
+  auto found = ioKnowledge.methodsByObjectType.find(iHostType->GetImpl(0));
+  return found == ioKnowledge.methodsByObjectType.end() ? none : found->second;
+}
+
+void VYNLQBrowserDescriptionImpl::indexMethods(VYNLQBrowserKnowledgeIndex& ioKnowledge) {
+  if (!ioKnowledge.typeDictionary) return;
   if (!ioKnowledge.methodsIndexed) {
     ioKnowledge.methodsIndexed = true;
     for (const VYNUnicodeString& package : ioKnowledge.packages) {
@@ -145,8 +152,6 @@ const std::vector<VYNIPymSignature_var>& VYNLQBrowserDescriptionImpl::methodsOfO
       }
     }
   }
-  auto found = ioKnowledge.methodsByObjectType.find(iHostType->GetImpl(0));
-  return found == ioKnowledge.methodsByObjectType.end() ? none : found->second;
 }
 
 void VYNLQBrowserDescriptionImpl::askWholeMethodList(VYNLQBrowserKnowledgeIndex& ioKnowledge) {
@@ -169,8 +174,9 @@ bool VYNLQBrowserDescriptionImpl::waitsForLoad(const VYNLQBrowserDictionnary* iD
   return iDictionary != nullptr && !iDictionary->_loaded;
 }
 
-bool VYNLQBrowserDescriptionImpl::waitsForLoad(const VYNLQBrowserFeatureType* iFeatureType) {
-  return iFeatureType != nullptr && !iFeatureType->_loaded;
+bool VYNLQBrowserDescriptionImpl::waitsForLoad(const VYNLQBrowserFeatureType* iFeatureType) const {
+  if (iFeatureType == nullptr) return false;
+  return !iFeatureType->_loaded || (!_pendingFillOf.empty() && _pendingFillOf.contains(iFeatureType));
 }
 
 // As the dictionary's own first-use load: the flag is set first, then the description fills it.
@@ -189,6 +195,9 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::ensureLoaded(
 VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::ensureLoaded(
     const VYNLQBrowserFeatureType_var& iFeatureType) {
   VYNLQBrowserFeatureType* featureType = iFeatureType;
+  // A type whose own members still wait gets them first, as if it had been filled when made.
+  PendingFill fill;
+  if (takePendingFill(featureType, fill)) co_await fillFeatureType(std::move(fill));
   if (featureType == nullptr || featureType->_loaded) co_return;
   if (!isThisDescription(featureType->_description)) {
     featureType->ifNotLoaded();
@@ -320,7 +329,9 @@ void VYNLQBrowserDescriptionImpl::addUnitsAndConstantsDictionaries(VYNLQBrowserT
 // --- The content of one dictionary ----------------------------------------------------------
 
 HRESULT VYNLQBrowserDescriptionImpl::LoadDictionary(const VYNLQBrowserDictionnary_var& iDictionary) {
-  return loadDictionary(iDictionary).Run();
+  const HRESULT status = loadDictionary(iDictionary).Run();
+  runPendingFills();
+  return status;
 }
 
 VYNLQBrowserDescriptionImpl::StatusTask VYNLQBrowserDescriptionImpl::loadDictionary(
@@ -421,9 +432,134 @@ VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::buildFeatureT
   VYNMsgCatalog comments;
   loadPackageCatalog(comments, packageCatalog);
   built->setDescription(comments.GetCatalogMsg((name + ".Comment").ConvertToChar()).BuildMessage());
+  if (defersFills(*ioContext.knowledge)) {
+    deferFill(ioContext, featureType, name, packageCatalog);
+    co_return featureType;
+  }
   co_await addAttributeEntries(ioContext, featureType, name, comments);
   co_await addMethodEntries(ioContext, featureType);
   co_return featureType;
+}
+
+// --- Members added after the type is made -----------------------------------------------------
+
+bool VYNLQBrowserDescriptionImpl::buildOrderIsFree(VYNLQBrowserKnowledgeIndex& ioKnowledge) {
+  if (ioKnowledge.buildOrderFree != -1) return ioKnowledge.buildOrderFree == 1;
+  ioKnowledge.buildOrderFree = 0;
+  VYNITypeDictionary_var& typeDictionary = ioKnowledge.typeDictionary;
+  if (!typeDictionary) return false;
+  // Each listed type is the one its name finds, in the package that lists it.
+  std::vector<VYNIType_var> listed;
+  std::unordered_set<VYNUnicodeString> names;
+  for (const VYNUnicodeString& package : ioKnowledge.packages) {
+    VYNListValVYNIType_var types;
+    if (FAILED(typeDictionary->ListTypes(package, types, VYNPymListFlagsNone))) return false;
+    for (const VYNIType_var& type : types) {
+      if (!type) return false;
+      VYNUnicodeString name;
+      type->GetName(name);
+      if (!names.insert(name).second) return false;
+      VYNIType_var found, inPackage;
+      if (FAILED(typeDictionary->FindType(name, found)) || !found || found->GetImpl(0) != type->GetImpl(0) ||
+          found->GetPackageName() != package ||
+          FAILED(typeDictionary->FindTypeInPackage(name, package, inPackage, false)) || !inPackage ||
+          inPackage->GetImpl(0) != type->GetImpl(0))
+        return false;
+      listed.push_back(type);
+    }
+  }
+  // No super-type chain comes back on itself: each chain is walked once, up to a type known
+  // to end.
+  std::unordered_map<VYNBaseUnknown*, int> walked;  // 1 on the walk under way, 2 ends
+  std::vector<VYNBaseUnknown*> walk;
+  for (const VYNIType_var& start : listed) {
+    walk.clear();
+    VYNIType_var type = start;
+    while (!!type) {
+      VYNBaseUnknown* self = type->GetImpl(0);
+      const auto [place, isNew] = walked.emplace(self, 1);
+      if (!isNew) {
+        if (place->second == 1) return false;
+        break;
+      }
+      walk.push_back(self);
+      auto superType = VYNIType_var::Adopt(type->GetSuperType());
+      if (!!superType && superType->GetImpl(0) == self) return false;
+      type = superType;
+    }
+    for (VYNBaseUnknown* done : walk) walked[done] = 2;
+  }
+  // Members of a type are keyed by name: a method's key ("name()") taken twice on one type,
+  // or taken by an attribute, would let the first one added win.
+  indexMethods(ioKnowledge);
+  std::unordered_map<VYNBaseUnknown*, const VYNIType_var*> listedByObject;
+  for (const VYNIType_var& type : listed) listedByObject.emplace(type->GetImpl(0), &type);
+  for (const auto& [objectType, signatures] : ioKnowledge.methodsByObjectType) {
+    std::unordered_set<VYNUnicodeString> keys;
+    for (const VYNIPymSignature_var& signature : signatures)
+      if (!keys.insert(signature->Name() + "()").second) return false;
+    const auto type = listedByObject.find(objectType);
+    if (type == listedByObject.end()) continue;
+    VYNIAttributesDescription_var attributes = type->second->Get();
+    if (!attributes) continue;
+    VYNListValVYNAttributeInfos infos;
+    attributes->ListAttributes(infos, VYNPymListFlagsNone);
+    for (const VYNAttributeInfos& info : infos)
+      if (keys.contains(info.Name())) return false;
+  }
+  ioKnowledge.buildOrderFree = 1;
+  return true;
+}
+
+bool VYNLQBrowserDescriptionImpl::defersFills(VYNLQBrowserKnowledgeIndex& ioKnowledge) const {
+  return _mode == 0 && buildOrderIsFree(ioKnowledge);
+}
+
+void VYNLQBrowserDescriptionImpl::deferFill(const FeatureTypeLoadContext& iContext,
+                                            const VYNLQBrowserFeatureType_var& iFeatureType,
+                                            const VYNUnicodeString& iName, const VYNUnicodeString& iCatalog) {
+  PendingFill& fill = _pendingFills.emplace_back();
+  fill.context = iContext;
+  fill.typeDictionary = *iContext.typeDictionary;
+  fill.description = *iContext.description;
+  fill.featureType = iFeatureType;
+  fill.name = iName;
+  fill.catalog = iCatalog;
+  fill.loadingDictionary = _loadingDictionary;
+  _pendingFillOf[static_cast<const VYNLQBrowserFeatureType*>(iFeatureType)] = &fill;
+}
+
+bool VYNLQBrowserDescriptionImpl::takePendingFill(const VYNLQBrowserFeatureType* iFeatureType, PendingFill& oFill) {
+  if (iFeatureType == nullptr || _pendingFillOf.empty()) return false;
+  const auto found = _pendingFillOf.find(iFeatureType);
+  if (found == _pendingFillOf.end()) return false;
+  oFill = std::move(*found->second);
+  found->second->featureType = VYNLQBrowserFeatureType_var();
+  _pendingFillOf.erase(found);
+  return true;
+}
+
+// What building the type would have done right after making it, in the loading state of then.
+VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::fillFeatureType(PendingFill iFill) {
+  iFill.context.typeDictionary = &iFill.typeDictionary;
+  iFill.context.description = &iFill.description;
+  const int savedLoading = _loadingDictionary;
+  _loadingDictionary = iFill.loadingDictionary;
+  VYNMsgCatalog comments;
+  loadPackageCatalog(comments, iFill.catalog);
+  co_await addAttributeEntries(iFill.context, iFill.featureType, iFill.name, comments);
+  co_await addMethodEntries(iFill.context, iFill.featureType);
+  _loadingDictionary = savedLoading;
+}
+
+void VYNLQBrowserDescriptionImpl::runPendingFills() {
+  while (!_pendingFills.empty()) {
+    if (!!_pendingFills.front().featureType)
+      _pendingFillOf.erase(static_cast<const VYNLQBrowserFeatureType*>(_pendingFills.front().featureType));
+    PendingFill fill = std::move(_pendingFills.front());
+    _pendingFills.pop_front();
+    if (!!fill.featureType) fillFeatureType(std::move(fill)).Run();
+  }
 }
 
 // The base type is built first, up the host's super-type chain; a super type already on the
@@ -704,7 +840,11 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addFunctionEn
 }
 
 HRESULT VYNLQBrowserDescriptionImpl::LoadFeatureType(const VYNLQBrowserFeatureType_var& iFeatureType) {
-  return loadFeatureType(iFeatureType).Run();
+  PendingFill fill;
+  if (takePendingFill(iFeatureType, fill)) fillFeatureType(std::move(fill)).Run();
+  const HRESULT status = loadFeatureType(iFeatureType).Run();
+  runPendingFills();
+  return status;
 }
 
 VYNLQBrowserDescriptionImpl::StatusTask VYNLQBrowserDescriptionImpl::loadFeatureType(

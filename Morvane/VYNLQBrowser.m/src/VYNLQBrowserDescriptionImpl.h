@@ -1,6 +1,7 @@
 #ifndef VYNLQBrowserDescriptionImpl_H
 #define VYNLQBrowserDescriptionImpl_H
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -28,6 +29,9 @@ struct VYNLQBrowserKnowledgeIndex {
   std::unordered_map<VYNUnicodeString, std::size_t> packagePositions;
   std::vector<VYNUnicodeString> displayNames;
   std::unordered_map<VYNUnicodeString, std::vector<std::size_t>> packagesByDisplayName;
+  /// Whether the model comes out the same whatever order its types are built in (see
+  /// `buildOrderIsFree`), found once.
+  int buildOrderFree = -1;
   bool methodsIndexed = false;
   std::unordered_map<VYNBaseUnknown*, std::vector<VYNIPymSignature_var>> methodsByObjectType;
   bool wholeMethodListAsked = false;
@@ -55,7 +59,9 @@ struct FeatureTypeLoadContext {
 /// which loads its dictionary, which builds its types): they are coroutines run in one loop
 /// (see VYNLQBrowserLoadTask), and the loads that a dictionary or a feature type of this
 /// description would ask of it run in that loop too, so no depth of knowledge base reaches
-/// the thread's stack.
+/// the thread's stack. Where the model cannot depend on the order of building, a type's
+/// members are added after all that its load asked for is made, so that types no longer wait
+/// inside each other (see `PendingFill`).
 class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   VYN_DECLARE_CLASS
 
@@ -131,9 +137,36 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   StepTask ensureLoaded(const VYNLQBrowserDictionnary_var& iDictionary);
   StepTask ensureLoaded(const VYNLQBrowserFeatureType_var& iFeatureType);
   bool isThisDescription(const VYNILQBrowserDescription_var& iDescription) const;
-  /// Whether the table is still to be filled on first use.
+  /// Whether the table is still to be filled on first use (or, for a feature type, waits for
+  /// its attributes and methods).
   static bool waitsForLoad(const VYNLQBrowserDictionnary* iDictionary);
-  static bool waitsForLoad(const VYNLQBrowserFeatureType* iFeatureType);
+  bool waitsForLoad(const VYNLQBrowserFeatureType* iFeatureType) const;
+
+  // Where the model does not depend on the order of building, a feature type is made with its
+  // base at once and its attributes and methods are added later, in one queue drained before
+  // the load that asked returns: a type then never waits on the thread's loop while the types
+  // its attributes name are built, one inside the other.
+  struct PendingFill {
+    FeatureTypeLoadContext context;
+    VYNITypeDictionary_var typeDictionary;
+    VYNILQBrowserDescription_var description;
+    VYNLQBrowserFeatureType_var featureType;
+    VYNUnicodeString name;
+    VYNUnicodeString catalog;
+    int loadingDictionary = 0;
+  };
+  /// True when, in this knowledge base, every type name names one type of the package that
+  /// lists it, no super-type chain loops, and no two members of a type that has methods can
+  /// take the same key: the model is then the same whatever order its types are built in.
+  static bool buildOrderIsFree(VYNLQBrowserKnowledgeIndex& ioKnowledge);
+  bool defersFills(VYNLQBrowserKnowledgeIndex& ioKnowledge) const;
+  void deferFill(const FeatureTypeLoadContext& iContext, const VYNLQBrowserFeatureType_var& iFeatureType,
+                 const VYNUnicodeString& iName, const VYNUnicodeString& iCatalog);
+  /// Takes the waiting fill of `iFeatureType` out of the queue; false when none waits.
+  bool takePendingFill(const VYNLQBrowserFeatureType* iFeatureType, PendingFill& oFill);
+  StepTask fillFeatureType(PendingFill iFill);
+  /// Runs every waiting fill, and those they add, to the end.
+  void runPendingFills();
 
   /// The index of the knowledge base that `ioTypeDictionary` serves, made on first use.
   VYNLQBrowserKnowledgeIndex& knowledgeOf(VYNITypeDictionary_var& ioTypeDictionary);
@@ -147,6 +180,8 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   /// signatures that pass the flag and availability tests, of kind 2, with an object.
   static const std::vector<VYNIPymSignature_var>& methodsOfObjectType(VYNLQBrowserKnowledgeIndex& ioKnowledge,
                                                                       const VYNIType_var& iHostType);
+  /// Indexes the methods of every package by object type, once.
+  static void indexMethods(VYNLQBrowserKnowledgeIndex& ioKnowledge);
   /// The host's whole method list, asked for before a package's signatures are read; the
   /// answer is not used, and asked once per opened knowledge base.
   static void askWholeMethodList(VYNLQBrowserKnowledgeIndex& ioKnowledge);
@@ -176,6 +211,8 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
     std::unique_ptr<WaitingChain> chain;
   };
   std::unordered_map<VYNBaseUnknown*, std::pair<WaitingChain*, std::size_t>> _waitingChainOf;
+  std::deque<PendingFill> _pendingFills;
+  std::unordered_map<const VYNLQBrowserFeatureType*, PendingFill*> _pendingFillOf;
 };
 
 #endif
