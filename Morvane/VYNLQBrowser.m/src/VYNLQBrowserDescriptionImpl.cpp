@@ -654,19 +654,29 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addMethodEntr
 }
 
 VYNLQBrowserDictionnary_var VYNLQBrowserDescriptionImpl::dictionaryOfType(FeatureTypeLoadContext& iContext,
+                                                                          const VYNIType_var& iType,
                                                                           const VYNUnicodeString& iName) {
-  // A type belongs to the one package that declares it, which the host finds by name.
-  VYNITypeDictionary_var& typeDictionary = *iContext.typeDictionary;
-  VYNIType_var found;
-  if (SUCCEEDED(typeDictionary->FindType(iName, found)) && !!found) {
-    const VYNUnicodeString package = found->GetPackageName();
-    VYNIType_var inPackage;
-    if (iContext.knowledge->IsPackage(package) &&
-        SUCCEEDED(typeDictionary->FindTypeInPackage(iName, package, inPackage, false)) && !!inPackage) {
-      auto dictionary = VYNLQBrowserDictionnary_var::Adopt(iContext.factory->getVYNLQBrowserDictionnary(
-          *iContext.description, displayNameOf(*iContext.knowledge, package), package));
-      if (!!dictionary) return dictionary;
+  // A type belongs to the one package that declares it, which the host finds by name. The
+  // host's answers do not change while the index lives: they are kept per host type.
+  VYNLQBrowserKnowledgeIndex& knowledge = *iContext.knowledge;
+  const auto [cached, isNew] = knowledge.packageOfType.try_emplace(iType->GetImpl(0), -1);
+  if (isNew) {
+    VYNITypeDictionary_var& typeDictionary = *iContext.typeDictionary;
+    VYNIType_var found;
+    if (SUCCEEDED(typeDictionary->FindType(iName, found)) && !!found) {
+      const VYNUnicodeString package = found->GetPackageName();
+      const auto position = knowledge.packagePositions.find(package);
+      VYNIType_var inPackage;
+      if (position != knowledge.packagePositions.end() &&
+          SUCCEEDED(typeDictionary->FindTypeInPackage(iName, package, inPackage, false)) && !!inPackage)
+        cached->second = static_cast<int>(position->second);
     }
+  }
+  if (cached->second >= 0) {
+    const std::size_t position = static_cast<std::size_t>(cached->second);
+    auto dictionary = VYNLQBrowserDictionnary_var::Adopt(iContext.factory->getVYNLQBrowserDictionnary(
+        *iContext.description, knowledge.displayNames[position], knowledge.packages[cached->second + 1]));
+    if (!!dictionary) return dictionary;
   }
   return VYNLQBrowserDictionnary_var::Adopt(
       iContext.factory->getVYNLQBrowserDictionnary(*iContext.description, "DefaultPackage", "DefaultPackage"));
@@ -677,7 +687,7 @@ bool VYNLQBrowserDescriptionImpl::findBuiltFeatureType(FeatureTypeLoadContext& i
   oLookup = FeatureTypeLookup();
   if (!iHostType) return true;
   iHostType->GetName(oLookup.name);
-  oLookup.dictionary = dictionaryOfType(iContext, oLookup.name);
+  oLookup.dictionary = dictionaryOfType(iContext, iHostType, oLookup.name);
   if (!oLookup.dictionary) return true;
   if (waitsForLoad(oLookup.dictionary)) return false;
   const VYNLQBrowserCompositeType_var existing = entryOf(oLookup.dictionary, oLookup.name);
@@ -760,7 +770,7 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::buildWaitingC
     if (!_superTypesOnTheWay.contains(superType->GetImpl(0)) || superType->IsaKindOf(highest.hostType)) break;
     VYNUnicodeString superName;
     superType->GetName(superName);
-    const VYNLQBrowserDictionnary_var superDictionary = dictionaryOfType(node, superName);
+    const VYNLQBrowserDictionnary_var superDictionary = dictionaryOfType(node, superType, superName);
     if (!superDictionary || !!entryOf(superDictionary, superName)) break;
     node.hostType = superType;
     node.dictionary = superDictionary;

@@ -32,6 +32,9 @@ struct VYNLQBrowserKnowledgeIndex {
   /// Whether the model comes out the same whatever order its types are built in (see
   /// `buildOrderIsFree`), found once.
   int buildOrderFree = -1;
+  /// The position of the package that declares each host type met (by the type's name), or
+  /// -1 when it is none of the packages.
+  std::unordered_map<VYNBaseUnknown*, int> packageOfType;
   bool methodsIndexed = false;
   std::unordered_map<VYNBaseUnknown*, std::vector<VYNIPymSignature_var>> methodsByObjectType;
   bool wholeMethodListAsked = false;
@@ -125,7 +128,8 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
                                       FeatureTypeLookup iLookup);
   StepTask buildWaitingChain(FeatureTypeLoadContext& ioContext);
   /// The dictionary of the package that declares `iName`, or "DefaultPackage".
-  VYNLQBrowserDictionnary_var dictionaryOfType(FeatureTypeLoadContext& iContext, const VYNUnicodeString& iName);
+  VYNLQBrowserDictionnary_var dictionaryOfType(FeatureTypeLoadContext& iContext, const VYNIType_var& iType,
+                                               const VYNUnicodeString& iName);
   TypeTask methodTarget(FeatureTypeLoadContext& iContext, const VYNIPymSignature_var& iSignature);
   StepTask addMethodEntry(VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
                           const VYNLQBrowserFeatureType_var& iFeatureType, const VYNIPymSignature_var& iSignature);
