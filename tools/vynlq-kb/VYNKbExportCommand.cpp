@@ -2,9 +2,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <iostream>
 #include <map>
+#include <mutex>
+#include <thread>
 
 #include "VYNKbReference.h"
 #include "VYNLQReferenceExport.h"
@@ -27,20 +30,43 @@ std::string megabytes(std::uintmax_t bytes) {
   return text;
 }
 
-// "export: 120 of 305 files" on one line of a terminal, redrawn at most ten times a second,
-// once the command has run a second.
+// On a terminal, once the command has run a second: "export: reading the knowledge base"
+// while the index is built, then "export: 120 of 305 files written", redrawn at most ten
+// times a second.
 class Progress {
  public:
-  Progress() : _shown(isatty(STDERR_FILENO) != 0) {}
+  Progress() : _shown(isatty(STDERR_FILENO) != 0) {
+    if (!_shown) return;
+    _reading = std::thread([this] {
+      std::unique_lock<std::mutex> lock(_mutex);
+      if (_wake.wait_for(lock, std::chrono::seconds(1), [this] { return _read; })) return;
+      _drawing = true;
+      std::cerr << "\rexport: reading the knowledge base" << std::flush;
+    });
+  }
+  ~Progress() { Read(); }
+  Progress(const Progress&) = delete;
+  Progress& operator=(const Progress&) = delete;
+  /// The index is built: the reading line is done.
+  void Read() {
+    if (!_reading.joinable()) return;
+    {
+      std::lock_guard<std::mutex> lock(_mutex);
+      _read = true;
+    }
+    _wake.notify_all();
+    _reading.join();
+  }
   void operator()(std::size_t done, std::size_t total) {
     if (!_shown) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - _start < std::chrono::seconds(1) || (now - _drawn < std::chrono::milliseconds(100) && done < total)) return;
     _drawn = now;
     _drawing = true;
-    std::cerr << "\rexport: " << done << " of " << total << " files written" << std::flush;
+    std::cerr << "\r\033[Kexport: " << done << " of " << total << " files written" << std::flush;
   }
   void Clear() {
+    Read();
     if (_drawing) std::cerr << "\r\033[K" << std::flush;
     _drawing = false;
   }
@@ -48,6 +74,10 @@ class Progress {
  private:
   bool _shown;
   bool _drawing = false;
+  bool _read = false;
+  std::mutex _mutex;
+  std::condition_variable _wake;
+  std::thread _reading;
   std::chrono::steady_clock::time_point _start = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point _drawn{};
 };
@@ -55,7 +85,11 @@ class Progress {
 int runExport(const ExportOptions& options) {
   Progress progress;
   const std::unique_ptr<VYNLQReferenceIndex> index = OpenReference(options.folder);
-  if (index == nullptr) return VYNToolFailed;
+  progress.Read();
+  if (index == nullptr) {
+    progress.Clear();
+    return VYNToolFailed;
+  }
   VYNLQReferenceExportOptions exportOptions;
   exportOptions.format = options.format;
   exportOptions.force = options.force;
