@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -19,6 +20,7 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QSettings;
+class VYNAppProblems;
 class VYNDlgPushButton;
 class VYNFormulaDialog;
 class VYNLQBrowserTypeCmd;
@@ -56,6 +58,9 @@ class VYNAppWindow : public QMainWindow {
   const QString& KnowledgeBaseFolder() const { return _folder; }
   /// The knowledge base that the window's dialogs run on, with its frames and snapshots.
   VYNKnowledgeSession& Knowledge() { return _knowledge; }
+  /// The number of the open knowledge base (the session's generation), new at every open,
+  /// reloads included: what was made from the open one is stale once this has changed.
+  std::uint64_t KnowledgeBaseGeneration() const { return _knowledge.Generation(); }
   /// What the last refused open said, one line per problem.
   const QStringList& LastErrors() const { return _lastErrors; }
 
@@ -66,6 +71,10 @@ class VYNAppWindow : public QMainWindow {
   /// The actions by name: "open", "reload", "quit", "undo", "redo", "cut", "copy", "paste",
   /// "selectAll", "browser", "wizard", "chooseType", "help", "about".
   QAction* Action(const QString& name) const;
+
+  /// The Problems dock: the knowledge base's errors and warnings under the group
+  /// "knowledgeBase"; other parts add groups of their own.
+  VYNAppProblems* Problems() const { return _problems; }
 
   VYNQtToolkit& Toolkit() const { return *_toolkit; }
   VYNFormulaDialog* Formula() const { return _formula; }
@@ -126,6 +135,7 @@ class VYNAppWindow : public QMainWindow {
   QMenu* _recentMenu = nullptr;
   QLabel* _helpLabel = nullptr;
   QLabel* _folderLabel = nullptr;
+  VYNAppProblems* _problems = nullptr;
   bool _busy = false;
   std::vector<std::function<void()>> _refreshListeners;
 };

@@ -28,7 +28,7 @@ struct VYNModelItem {
   VYNModelKind kind = VYNModelKind::Other;
   VYNModelShape shape = VYNModelShape::Other;
   std::string key;          ///< the line's key in its table
-  std::string name;         ///< what a user calls it: the key, without "()" for a method, a function's name
+  std::string name;         ///< what a user calls it: the key; a function's or a method's name (empty for a nameless method)
   std::string className;    ///< the browser type's class in the module's code
   int valueType = -1;       ///< a simple entry's value type; -1 otherwise
   std::string typeName;

@@ -104,6 +104,13 @@ VYNModelItem readItem(const VYNUnicodeString& key, VYNBaseUnknown* object) {
   return read;
 }
 
+// A method is called by its signature's name alone, empty for a nameless one (listed "()").
+void nameMethod(VYNModelItem& method, VYNBaseUnknown* object) {
+  VYNUnicodeString refName;
+  static_cast<VYNLQBrowserCompositeType*>(object)->GetRefName(refName);
+  method.name = utf8(refName);
+}
+
 bool isDescribed(const VYNModelItem& item) { return item.valueType == VYNLQBrowserSimpleType::Described; }
 
 // A member of a section listed in `listing`: a unit of a magnitude, a function of a package's
@@ -150,6 +157,7 @@ VYNModelItem readSection(const VYNUnicodeString& key, VYNBaseUnknown* object, Li
   for (auto& [memberKey, member] : attributesOf(featureType)) {
     section.members.push_back(readItem(memberKey, member.Get()));
     classifyMember(section.members.back(), listing);
+    if (section.members.back().kind == VYNModelKind::Method) nameMethod(section.members.back(), member.Get());
   }
   return section;
 }

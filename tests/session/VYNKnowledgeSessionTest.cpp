@@ -178,7 +178,7 @@ TEST_F(KnowledgeSessionTest, TheSnapshotGivesEachLineItsKind) {
       {"Units", "ANGLE", "", VYNModelKind::Magnitude, "ANGLE", ""},
       {"Units", "ANGLE", "deg", VYNModelKind::Unit, "deg", ""},
       {"Constants", "PI", "", VYNModelKind::Constant, "PI", ""},
-      {"Mechanical", "Shape", "()", VYNModelKind::Method, "()", "Shape->operator==(other: Shape): Boolean"},
+      {"Mechanical", "Shape", "()", VYNModelKind::Method, "", "Shape->operator==(other: Shape): Boolean"},
       {"Assembly", "Product", "Mass()", VYNModelKind::Method, "Mass", "Product->Mass(): Real"},
       {"DefaultPackage", "String", "Capitalize()", VYNModelKind::Method, "Capitalize", "String->Capitalize(): String"},
       {"Measures", "MeasureItem", "Target", VYNModelKind::Attribute, "Target", ""},
