@@ -74,12 +74,58 @@ TEST(AppBatchModes, ABadKnowledgeBaseOrScriptIsRefusedWithTheCheckersLines) {
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.err.find("knowledge.json: "), std::string::npos) << bad.err;
   EXPECT_EQ(bad.out, "");
-  const vyntest::ProgramRun missing = app({"--replay", (scratch.Path() / "none.script").string(), kb()});
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos) << missing.err;
   const vyntest::ProgramRun shots = app({"--screenshot", (scratch.Path() / "shots").string(), (scratch.Path() / "nowhere").string()});
   EXPECT_EQ(shots.exitCode, 1);
   EXPECT_NE(shots.err.find("does not exist"), std::string::npos) << shots.err;
+}
+
+// A wrong command line is a usage error, with the tools' status and one message.
+TEST(AppBatchModes, WrongUsageIsStatusTwoWithAMessage) {
+  vyntest::TempDir scratch;
+  const std::string script = vyntest::DriveScripts().front().string();
+  const std::string folder = scratch.Path().string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;  // the start of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "The following argument was not expected: --bogus"},
+      {{kb(), "extra"}, "The following argument was not expected: extra"},
+      {{"--replay"}, "--replay: 1 required SCRIPT missing"},
+      {{"--replay", folder, kb()}, "error: the script " + folder + " is a folder"},
+      {{"--replay", folder + "/none.script", kb()}, "error: the script " + folder + "/none.script does not exist"},
+      {{"--replay", script, "--screenshot", folder}, "vynlq-app: --replay and --screenshot cannot be given together"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE(shown);
+    const vyntest::ProgramRun run = app(c.arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  const vyntest::ProgramRun version = app({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  const std::string project = std::string(VYN_PROJECT_VERSION).empty() ? "unversioned" : VYN_PROJECT_VERSION;
+  EXPECT_EQ(version.out, "vynlq-app " + project + "\n");
+  const vyntest::ProgramRun help = app({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Exit status: 0 success"), std::string::npos) << help.out;
+}
+
+// A picture's name that is a link to a file elsewhere is replaced by the picture: the file
+// it led to keeps its content.
+TEST(AppBatchModes, AScreenshotNeverWritesThroughALink) {
+  vyntest::TempDir scratch;
+  const fs::path outside = scratch.Write("outside.txt", "keep me");
+  fs::create_directories(scratch.Path() / "shots");
+  fs::create_symlink(outside, scratch.Path() / "shots" / "formula.png");
+  const vyntest::ProgramRun run = app({"--screenshot", (scratch.Path() / "shots").string(), kb()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(vyntest::ReadFile(outside), "keep me");
+  EXPECT_FALSE(fs::is_symlink(scratch.Path() / "shots" / "formula.png"));
+  EXPECT_FALSE(QImage(QString::fromStdString((scratch.Path() / "shots" / "formula.png").string())).isNull());
 }
 
 // The main window on the sample knowledge base, with its settings in a scratch file.

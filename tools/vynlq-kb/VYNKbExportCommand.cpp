@@ -1,6 +1,5 @@
 // vynlq-kb export DIR OUT: a static reference of a knowledge base, in HTML or Markdown.
 #include <iostream>
-#include <map>
 
 #include "VYNKbReference.h"
 #include "VYNToolSupport.h"
@@ -12,14 +11,17 @@ namespace {
 struct ExportOptions {
   std::string folder;
   std::string output;
-  VYNLQReferenceFormat format = VYNLQReferenceFormat::Html;
+  std::string formatName = "html";
   bool force = false;
 };
 
 int runExport(const ExportOptions& options) {
   const std::unique_ptr<VYNLQReferenceIndex> index = OpenReference(options.folder);
   if (index == nullptr) return VYNToolFailed;
-  if (const std::string failure = VYNLQReferenceExport(*index, options.output, options.format, options.force);
+  if (const std::string failure = VYNLQReferenceExport(*index, options.output,
+                                                           options.formatName == "markdown" ? VYNLQReferenceFormat::Markdown
+                                                                                            : VYNLQReferenceFormat::Html,
+                                                           options.force);
       !failure.empty()) {
     std::cerr << "export: " << failure << '\n';
     return VYNToolFailed;
@@ -34,11 +36,9 @@ VYNKbCommand AddExportCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand("export", "Write a static reference of a knowledge base into a folder");
   command->add_option("DIR", options->folder, "the knowledge-base folder")->required();
   command->add_option("OUT", options->output, "the folder to write; made when missing, refused when not empty")->required();
-  const std::map<std::string, VYNLQReferenceFormat> formats{{"html", VYNLQReferenceFormat::Html},
-                                                            {"markdown", VYNLQReferenceFormat::Markdown}};
-  command->add_option("--format", options->format, "html (with a search that runs from disk) or markdown")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
-      ->default_str("html");
+  command->add_option("--format", options->formatName, "html (with a search that runs from disk) or markdown")
+      ->check(VYNToolOneOf({"html", "markdown"}))
+      ->capture_default_str();
   command->add_flag("--force", options->force, "write into a folder that is not empty");
   return {command, [options] { return runExport(*options); }};
 }
