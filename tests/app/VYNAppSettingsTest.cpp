@@ -9,8 +9,6 @@
 #include <string>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "VYNAppSettings.h"
 #include "VYNTestSupport.h"
@@ -20,29 +18,6 @@ namespace {
 namespace fs = std::filesystem;
 
 QString qt(const fs::path& path) { return QString::fromStdString(path.string()); }
-
-// The warning for `file`, found by a child process that runs as an unprivileged user when the
-// test runs as root (root reads and writes every file).
-std::string WarningAsUnprivileged(const fs::path& file) {
-  int channel[2];
-  if (pipe(channel) != 0) return "<no pipe>";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
-    const std::string warning = VYNAppSettings(qt(file)).Warning().toStdString();
-    if (write(channel[1], warning.data(), warning.size()) < 0) _exit(4);
-    _exit(0);
-  }
-  close(channel[1]);
-  std::string answer;
-  char buffer[256];
-  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "<child failed>";
-}
 
 TEST(AppSettings, AFileThatCannotServeGivesAWarningAndDefaults) {
   struct Case {
@@ -80,7 +55,7 @@ TEST(AppSettings, AFileThatCannotServeGivesAWarningAndDefaults) {
     c.make(file);
     const std::string expected = "the settings file " + file.string() + " " + c.says + ": default settings are used";
     if (c.unprivileged) {
-      EXPECT_EQ(WarningAsUnprivileged(file), expected);
+      EXPECT_EQ(vyntest::AnswerAsUnprivileged([&] { return VYNAppSettings(qt(file)).Warning().toStdString(); }), expected);
       continue;
     }
     VYNAppSettings settings(qt(file));

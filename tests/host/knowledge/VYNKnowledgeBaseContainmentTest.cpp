@@ -14,8 +14,6 @@
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "VYNFileBeneath.h"
 #include "VYNKnowledgeBaseData.h"
@@ -161,31 +159,16 @@ TEST_F(KnowledgeBaseContainmentTest, CatalogFileNamesAreEscapedInTheirLines) {
                                  "rsc/esc\\e[31m.json: (root): must be an object"}));
 }
 
-// The loader's answer for a folder the process may not enter, from a child process that runs
-// as an unprivileged user when the test runs as root (root reads every folder).
+// The loader's answer for a folder the process may not enter, as an unprivileged user.
 std::string LoadAsUnprivileged(const fs::path& folder) {
-  int channel[2];
-  if (pipe(channel) != 0) return "<no pipe>";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+  return vyntest::AnswerAsUnprivileged([&] {
     vynkb::KnowledgeBaseData data;
     Lines errors;
     vynkb::LoadKnowledgeBaseData(folder, data, errors);
     std::string joined;
     for (const std::string& line : errors) joined += line + "\n";
-    if (write(channel[1], joined.data(), joined.size()) < 0) _exit(4);
-    _exit(0);
-  }
-  close(channel[1]);
-  std::string answer;
-  char buffer[256];
-  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "<child failed>";
+    return joined;
+  });
 }
 
 TEST_F(KnowledgeBaseContainmentTest, AFolderThatCannotBeReadSaysSo) {
