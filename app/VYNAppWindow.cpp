@@ -18,6 +18,7 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
+#include "VYNAppProblems.h"
 #include "VYNApplicationFrame.h"
 #include "VYNCallbackManager.h"
 #include "VYNCommandSelector.h"
@@ -120,6 +121,9 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
   statusBar()->addPermanentWidget(_folderLabel);
 
   buildMenus();
+  _problems = new VYNAppProblems(this);
+  _problems->OnActivated([this](const QString& said) { statusBar()->showMessage(said, 5000); });
+  AddDock(_problems, Qt::BottomDockWidgetArea);
   const QByteArray geometry = this->settings().value("mainWindow/geometry").toByteArray();
   if (!geometry.isEmpty()) restoreGeometry(geometry);
   resize(size().expandedTo(QSize(720, 320)));

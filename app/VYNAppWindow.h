@@ -17,6 +17,7 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QSettings;
+class VYNAppProblems;
 class VYNDlgPushButton;
 class VYNFormulaDialog;
 class VYNLQBrowserTypeCmd;
@@ -62,6 +63,10 @@ class VYNAppWindow : public QMainWindow {
   /// The actions by name: "open", "reload", "quit", "undo", "redo", "cut", "copy", "paste",
   /// "selectAll", "browser", "wizard", "chooseType", "help", "about".
   QAction* Action(const QString& name) const;
+
+  /// The Problems dock: the knowledge base's errors and warnings under the group
+  /// "knowledgeBase"; other parts add groups of their own.
+  VYNAppProblems* Problems() const { return _problems; }
 
   VYNQtToolkit& Toolkit() const { return *_toolkit; }
   VYNFormulaDialog* Formula() const { return _formula; }
@@ -121,6 +126,7 @@ class VYNAppWindow : public QMainWindow {
   QMenu* _recentMenu = nullptr;
   QLabel* _helpLabel = nullptr;
   QLabel* _folderLabel = nullptr;
+  VYNAppProblems* _problems = nullptr;
   bool _busy = false;
   std::vector<std::function<void()>> _refreshListeners;
 };

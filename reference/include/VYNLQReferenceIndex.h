@@ -65,6 +65,9 @@ enum class VYNLQReferenceMatch : std::uint8_t {
 /// "exact name", "name prefix", "word prefix", "substring of name", "letters of name",
 /// "signature" or "description".
 const char* VYNLQReferenceMatchName(VYNLQReferenceMatch match);
+/// The same for people, as the windows show it: "same name", "name starts with", "a word
+/// starts with", "contains", "letters in order", "in the signature", "in the description".
+const char* VYNLQReferenceMatchWords(VYNLQReferenceMatch match);
 
 struct VYNLQReferenceHit {
   const VYNLQReferenceItem* item = nullptr;

@@ -3,6 +3,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -42,6 +43,10 @@ VYNLQFindWindow::VYNLQFindWindow(const VYNLQReferenceIndex& index, Activated act
   layout->addWidget(_query);
   layout->addWidget(_results);
   resize(560, 380);
+  // Esc closes the window, as it does every other window that does not block the others.
+  auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  close->setContext(Qt::WidgetWithChildrenShortcut);
+  connect(close, &QShortcut::activated, this, &QWidget::close);
   connect(_query, &QLineEdit::textChanged, this, [this] { refresh(); });
   connect(_query, &QLineEdit::returnPressed, this, [this] { activate(std::max(0, _results->currentRow())); });
   connect(_results, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { activate(_results->row(item)); });
@@ -62,7 +67,7 @@ void VYNLQFindWindow::refresh() {
     const VYNLQReferenceItem& item = *hit.item;
     auto* row = new QListWidgetItem(qt(item.name) + QStringLiteral("    ") + QString::fromLatin1(VYNLQReferenceKindName(item.kind)) +
                                         QStringLiteral(" · ") + placeOf(item) + QStringLiteral(" · ") +
-                                        QString::fromLatin1(VYNLQReferenceMatchName(hit.match)),
+                                        QString::fromLatin1(VYNLQReferenceMatchWords(hit.match)),
                                     _results);
     row->setToolTip(descriptionOf(item));
   }

@@ -47,6 +47,19 @@ const char* VYNLQReferenceMatchName(VYNLQReferenceMatch match) {
   return "?";
 }
 
+const char* VYNLQReferenceMatchWords(VYNLQReferenceMatch match) {
+  switch (match) {
+    case VYNLQReferenceMatch::ExactName: return "same name";
+    case VYNLQReferenceMatch::NamePrefix: return "name starts with";
+    case VYNLQReferenceMatch::WordPrefix: return "a word starts with";
+    case VYNLQReferenceMatch::NameSubstring: return "contains";
+    case VYNLQReferenceMatch::NameSubsequence: return "letters in order";
+    case VYNLQReferenceMatch::Signature: return "in the signature";
+    case VYNLQReferenceMatch::Description: return "in the description";
+  }
+  return "?";
+}
+
 namespace {
 
 using Entries = std::vector<std::pair<VYNUnicodeString, VYNBaseUnknown_var>>;
