@@ -72,7 +72,7 @@ int run(int argc, char** argv) {
 
   if (check->parsed()) {
     if (!open(checkFolder)) return VYNToolFailed;
-    const int status = CheckKnowledgeBase(strict, std::cout, std::cerr);
+    const int status = CheckKnowledgeBase(checkFolder, strict, std::cout, std::cerr);
     VYNKnowledgeBase::Close();
     return status;
   }
