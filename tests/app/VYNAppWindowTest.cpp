@@ -219,6 +219,53 @@ TEST_F(AppWindow, TheBadKnowledgeBaseDialogListsTheCheckersLines) {
   EXPECT_NE(window->Formula(), nullptr);
 }
 
+// Markup in the knowledge base's texts and in folder names is shown as written: the help box,
+// the status bar and the dialog of a refused knowledge base hold plain text.
+TEST_F(AppWindow, TextsOfTheKnowledgeBaseAreShownAsPlainText) {
+  vyntest::TempDir dir;
+  const fs::path hostile = dir.Path() / "<b>kb";
+  fs::copy(vyntest::SourceDir() / "kb", hostile, fs::copy_options::recursive);
+  dir.Write("<b>kb/rsc/VYNHelp.json", R"({"formula": "<img src=\"/local/file\"><b>help</b>"})");
+  ASSERT_TRUE(window->OpenKnowledgeBase(QString::fromStdString(hostile.string()), true))
+      << window->LastErrors().join('\n').toStdString();
+  for (const char* name : {"helpId", "knowledgeBase"}) {
+    auto* label = window->findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+  }
+  QStringList helpTexts;
+  bool plain = true;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) return;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (label->text().isEmpty()) continue;
+      helpTexts << label->text();
+      plain = plain && label->textFormat() == Qt::PlainText;
+    }
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  window->Action("help")->trigger();
+  EXPECT_TRUE(plain);
+  EXPECT_TRUE(helpTexts.contains(R"(<img src="/local/file"><b>help</b>)")) << helpTexts.join('|').toStdString();
+
+  dir.Write("<b>bad/knowledge.json", "{\"packages\": 3}");
+  QString intro;
+  Qt::TextFormat introFormat = Qt::AutoText;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) return;
+    if (auto* label = dialog->findChild<QLabel*>("intro")) {
+      intro = label->text();
+      introFormat = label->textFormat();
+    }
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(window->OpenKnowledgeBase(QString::fromStdString((dir.Path() / "<b>bad").string())));
+  EXPECT_TRUE(intro.contains("<b>bad was not opened")) << intro.toStdString();
+  EXPECT_EQ(introFormat, Qt::PlainText);
+}
+
 TEST_F(AppWindow, TabOrderFollowsTheLayout) {
   window->Action("browser")->trigger();
   settle();
