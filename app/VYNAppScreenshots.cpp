@@ -16,6 +16,7 @@
 #include "VYNLQEditorDlg.h"
 #include "VYNLQToolbarDlg.h"
 #include "VYNQtToolkit.h"
+#include "VYNLQBrowserNames.h"
 
 namespace {
 
@@ -92,13 +93,13 @@ QStringList VYNTakeScreenshots(VYNAppWindow& window, const QString& folder, QStr
 
   act([formula] {
     VYNUser::MoveCaret(formula->Editor(), 13);
-    VYNUser::Press(child<VYNDlgPushButton>(formula->Toolbar(), "browser"));
+    VYNUser::Press(child<VYNDlgPushButton>(formula->Toolbar(), VYNLQBrowserNames::kBrowserButton));
   });
   if (VYNDlgWindow* browser = openWindow("VYNLQBrowserDlg")) {
     act([browser] {
-      VYNUser::PickText(child<VYNDlgSelectorList>(browser, "dicoList"), "Part Design");
-      VYNUser::PickText(child<VYNDlgSelectorList>(browser, "sectionList"), "Hole");
-      VYNUser::PickText(child<VYNDlgSelectorList>(browser, "subSectionList"), "Diameter");
+      VYNUser::PickText(child<VYNDlgSelectorList>(browser, VYNLQBrowserNames::kDictionaryList), "Part Design");
+      VYNUser::PickText(child<VYNDlgSelectorList>(browser, VYNLQBrowserNames::kSectionList), "Hole");
+      VYNUser::PickText(child<VYNDlgSelectorList>(browser, VYNLQBrowserNames::kSubSectionList), "Diameter");
     });
     QWidget* shown = toolkit.WindowWidgetOf(browser);
     if (shown != nullptr) shown->resize(860, 480);
@@ -108,7 +109,7 @@ QStringList VYNTakeScreenshots(VYNAppWindow& window, const QString& folder, QStr
     error = QObject::tr("the dictionary browser did not open");
   }
 
-  act([formula] { VYNUser::Press(child<VYNDlgPushButton>(formula->Toolbar(), "browser2")); });
+  act([formula] { VYNUser::Press(child<VYNDlgPushButton>(formula->Toolbar(), VYNLQBrowserNames::kWizardButton)); });
   if (VYNDlgWindow* wizard = openWindow("VYNLqeTypeWizard")) {
     act([wizard] {
       VYNUser::PickText(child<VYNDlgSelectorList>(wizard, "typeList"), "Hole");
@@ -125,8 +126,8 @@ QStringList VYNTakeScreenshots(VYNAppWindow& window, const QString& folder, QStr
   window.ChooseType();
   if (VYNDlgWindow* chooser = openWindow("VYNLQBrowserTypeDlg")) {
     act([chooser] {
-      VYNUser::PickText(child<VYNDlgSelectorList>(chooser, "dicoList"), "Part Design");
-      VYNUser::PickText(child<VYNDlgSelectorList>(chooser, "sectionList"), "Hole");
+      VYNUser::PickText(child<VYNDlgSelectorList>(chooser, VYNLQBrowserNames::kDictionaryList), "Part Design");
+      VYNUser::PickText(child<VYNDlgSelectorList>(chooser, VYNLQBrowserNames::kSectionList), "Hole");
     });
     QWidget* shown = toolkit.WindowWidgetOf(chooser);
     if (shown != nullptr) shown->resize(640, 420);

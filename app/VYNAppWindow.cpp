@@ -29,6 +29,7 @@
 #include "VYNMsgCatalog.h"
 #include "VYNQtToolkit.h"
 #include "VYNStateCommand.h"
+#include "VYNLQBrowserNames.h"
 
 namespace {
 
@@ -89,8 +90,8 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
         // one, and following a type may load another.
         QString loading;
         const std::string& name = control->GetName().Str();
-        if (name == "dicoList" && !line.isEmpty()) loading = tr("Loading the dictionary \u201c%1\u201d\u2026").arg(line);
-        if (name == "browser") loading = tr("Opening the dictionary browser\u2026");
+        if (name == VYNLQBrowserNames::kDictionaryList && !line.isEmpty()) loading = tr("Loading the dictionary \u201c%1\u201d\u2026").arg(line);
+        if (name == VYNLQBrowserNames::kBrowserButton) loading = tr("Opening the dictionary browser\u2026");
         if (name == "browseType" || name == "browseSuperType") loading = tr("Loading the type\u2026");
         if (loading.isEmpty()) return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -217,8 +218,8 @@ void VYNAppWindow::buildMenus() {
   for (const char* name : {"cut", "copy", "paste", "selectAll"}) _actions[name]->setShortcutContext(Qt::WidgetShortcut);
 
   QMenu* tools = menuBar()->addMenu(tr("&Tools"));
-  add(tools, "browser", tr("&Dictionary browser"), {QKeySequence("Ctrl+B")}, [this] { pressToolbarButton("browser"); });
-  add(tools, "wizard", tr("Type &wizard"), {QKeySequence("Ctrl+T")}, [this] { pressToolbarButton("browser2"); });
+  add(tools, "browser", tr("&Dictionary browser"), {QKeySequence("Ctrl+B")}, [this] { pressToolbarButton(VYNLQBrowserNames::kBrowserButton); });
+  add(tools, "wizard", tr("Type &wizard"), {QKeySequence("Ctrl+T")}, [this] { pressToolbarButton(VYNLQBrowserNames::kWizardButton); });
   add(tools, "chooseType", tr("&Choose type..."), {QKeySequence("Ctrl+Shift+T")}, [this] { ChooseType(); });
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
@@ -464,8 +465,8 @@ void VYNAppWindow::Refresh() {
     VYNDlgPushButton* button = toolbarButton(name);
     return button != nullptr && button->IsUsable();
   };
-  _actions["browser"]->setEnabled(usable("browser"));
-  _actions["wizard"]->setEnabled(usable("browser2"));
+  _actions["browser"]->setEnabled(usable(VYNLQBrowserNames::kBrowserButton));
+  _actions["wizard"]->setEnabled(usable(VYNLQBrowserNames::kWizardButton));
   _actions["chooseType"]->setEnabled(session && _typeCommand == nullptr);
   _actions["reload"]->setEnabled(!_folder.isEmpty());
   const QString id = HelpId();
