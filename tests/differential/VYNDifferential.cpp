@@ -55,6 +55,7 @@ struct Options {
   std::string keep;
   bool verbose = false;
   bool referencePasses = false;
+  bool shrink = true;
   std::string cases;
 };
 
@@ -246,7 +247,7 @@ Verdict runSeed(const Options& options, std::uint64_t seed, const fs::path& scra
     fs::remove_all(folder);
     return Verdict::Same;
   }
-  const std::vector<std::string> shrunk = session.shrink(script);
+  const std::vector<std::string> shrunk = options.shrink ? session.shrink(script) : script;
   Outcome drive, app;
   const std::string shrunkDifference = session.differs(shrunk, &drive, &app);
   // The reference features read the knowledge model as well as the browser: a difference
@@ -295,6 +296,7 @@ int main(int argc, char** argv) {
   app.add_option("--timeout", options.timeout, "seconds a program may take")->check(CLI::Range(1, 3600));
   app.add_option("--bin", options.bin, "the folder of vynlq-drive, vynlq-app and vynlq-kb (this program's own by default)");
   app.add_option("--keep", options.keep, "where each session that differs is kept: DIR/seed-N/");
+  app.add_flag("!--no-shrink", options.shrink, "keeps a session that differs whole (faster; --first SEED --count 1 shrinks it later)");
   app.add_option("--cases", options.cases, "a folder of kept cases (CASE/session.script, CASE/kb/) run before the seeds");
   app.add_flag("--verbose,-v", options.verbose, "prints every session, not only those that differ");
   app.add_flag("--reference-differences-pass", options.referencePasses,
