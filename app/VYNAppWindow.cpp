@@ -340,6 +340,7 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
   VYNKnowledgeBase::Close();
   std::vector<std::string> errors;
   bool opened = VYNKnowledgeBase::Open(absolute.toStdString(), errors);
+  ++_generation;
   if (!opened) {
     // Changed on disk between the check and the load: the previous one comes back.
     for (const std::string& line : errors) _lastErrors << QString::fromStdString(line);
