@@ -6,8 +6,8 @@
 // the same standard error and end with the same status. A session that differs is shrunk to
 // the fewest lines that still differ, and kept (knowledge base, script, both outputs) under
 // --keep. A difference that goes away when the application runs without its reference
-// features (--no-reference) is counted as theirs: they read the knowledge model beside the
-// browser.
+// features (--no-reference) is counted as theirs ("reference": they read the knowledge model
+// beside the browser), any other as the windows' own.
 //
 // Kept cases (--cases) run first: each difference that a run found, shrunk.
 //
@@ -54,7 +54,6 @@ struct Options {
   std::string bin;
   std::string keep;
   bool verbose = false;
-  bool referencePasses = false;
   bool shrink = true;
   std::string cases;
 };
@@ -299,8 +298,6 @@ int main(int argc, char** argv) {
   app.add_flag("!--no-shrink", options.shrink, "keeps a session that differs whole (faster; --first SEED --count 1 shrinks it later)");
   app.add_option("--cases", options.cases, "a folder of kept cases (CASE/session.script, CASE/kb/) run before the seeds");
   app.add_flag("--verbose,-v", options.verbose, "prints every session, not only those that differ");
-  app.add_flag("--reference-differences-pass", options.referencePasses,
-               "a difference that goes away without the reference features is counted, not failed");
   CLI11_PARSE(app, argc, argv);
   if (options.bin.empty()) options.bin = fs::canonical("/proc/self/exe").parent_path().string();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -351,6 +348,5 @@ int main(int argc, char** argv) {
             << ", windows " << windows << ")";
   if (broken > 0) std::cout << ", without a knowledge base " << broken;
   std::cout << std::endl;
-  const bool failed = windows > 0 || broken > 0 || (reference > 0 && !options.referencePasses);
-  return failed ? 1 : 0;
+  return reference + windows + broken == 0 ? 0 : 1;
 }
