@@ -4,6 +4,7 @@
 //   vynlq-app [KB_DIR]                     the application on a knowledge base
 //   vynlq-app --replay SCRIPT [KB_DIR]     a vynlq-drive script through the windows
 //   vynlq-app --screenshot DIR [KB_DIR]    one PNG of each window in DIR, offscreen
+//   --no-reference                         without Find, the "Used by" view and completion
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QDir>
@@ -79,6 +80,9 @@ int run(int argc, char** argv) {
   app.add_option("--replay", script, "runs a vynlq-drive script through the windows and prints what it prints")
       ->type_name("SCRIPT");
   app.add_option("--screenshot", screenshots, "writes one PNG of each window into DIR and exits")->type_name("DIR");
+  bool withoutReference = false;
+  app.add_flag("--no-reference", withoutReference,
+               "starts without the reference features (Find, the \"Used by\" view, completion)");
   app.footer("Exit status: 0 success; 1 a knowledge base did not open, a replayed line failed or a picture was not\n"
              "written; 2 wrong usage (unknown option, bad option value, unreadable script) or internal error.\n");
   std::vector<std::string> arguments;
@@ -98,7 +102,7 @@ int run(int argc, char** argv) {
       !script.empty() || !screenshots.empty() ? VYNAppSettings::Scratch() : std::make_unique<VYNAppSettings>();
   if (!settings->Warning().isEmpty()) std::cerr << "warning: " << VYNEscapeText(settings->Warning().toStdString()) << '\n';
 
-  VYNRegisterReferenceExtension();
+  if (!withoutReference) VYNRegisterReferenceExtension();
   VYNAppWindow window(&settings->Settings());
   window.show();
   const QString knowledgeBase = QString::fromStdString(folder);

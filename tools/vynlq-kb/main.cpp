@@ -55,8 +55,9 @@ int run(int argc, char** argv) {
   tree->add_option("--mode", mode, "0: the dictionary browser's description, 1: the type chooser's")
       ->check(VYNToolOneOf({"0", "1"}));
 
-  const VYNKbCommand commands[] = {AddGenerateCommand(app), AddFindCommand(app), AddUsesCommand(app),
-                                   AddExportCommand(app)};
+  const VYNKbCommand commands[] = {AddGenerateCommand(app), AddFindCommand(app),     AddUsesCommand(app),
+                                   AddExportCommand(app),   AddCompleteCommand(app), AddLintCommand(app),
+                                   AddResolveCommand(app)};
   vynkb::Limits limits = vynkb::CurrentLimits();
   app.add_option("--max-file-size", limits.maxFileBytes, "the largest knowledge.json that is read, in bytes")
       ->type_name("BYTES")
