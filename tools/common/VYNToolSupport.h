@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
@@ -20,12 +19,6 @@ enum VYNToolExit : int {
   /// Wrong usage (an unknown subcommand or option, a bad option value, a script that cannot be
   /// read) or an internal error.
   VYNToolUsageError = 2,
-};
-
-/// A subcommand added to a tool, and what carries it out once the command line is parsed.
-struct VYNKbCommand {
-  CLI::App* command = nullptr;
-  std::function<int()> run;
 };
 
 /// Runs `run` as a program's main: a broken invariant of the host (a call through a null

@@ -3,16 +3,16 @@
 
 // The subcommands of vynlq-kb that read the reference index: find, uses and export.
 
-#include <CLI/CLI.hpp>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "VYNKbCommand.h"
+
 class VYNLQReferenceIndex;
 #include "VYNLQReferenceLanguage.h"
-#include "VYNToolSupport.h"
+
 
 VYNKbCommand AddFindCommand(CLI::App& app);
 VYNKbCommand AddUsesCommand(CLI::App& app);

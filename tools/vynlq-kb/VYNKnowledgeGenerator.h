@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "VYNToolSupport.h"
+#include "VYNKbCommand.h"
 #include "VYNKnowledgeBaseData.h"
 
 /// The shape of a generated knowledge base. The same options always write the same files.
