@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "VYNAppWindow.h"
@@ -175,20 +176,30 @@ class VYNAppReference : public QObject {
       if (const std::function<void(std::uint64_t)> hook = currentBuildHook()) hook(generation);
       std::shared_ptr<VYNLQReferenceIndex> built =
           VYNLQReferenceIndex::FromItems(std::move(model->items), std::move(model->dictionaries));
-      // Delivered on the window's thread; this object waits for the thread before it goes, so
-      // that it outlives the posting (a posted call still pending then goes with it).
-      QMetaObject::invokeMethod(this, [this, built, generation] { arrived(built, generation); }, Qt::QueuedConnection);
+      {
+        std::lock_guard<std::mutex> lock(_arrivedLock);
+        _arrivedIndexes.emplace_back(generation, std::move(built));
+      }
+      // The window's thread takes it from there; this object waits for the thread before it
+      // goes, so that it outlives the posting (a posted call still pending then goes with it).
+      QMetaObject::invokeMethod(this, [this] { arrived(); }, Qt::QueuedConnection);
       done->store(true);
     });
     _workers.push_back({std::move(thread), std::move(done)});
   }
 
-  void arrived(const std::shared_ptr<VYNLQReferenceIndex>& built, std::uint64_t generation) {
-    if (generation != _generation) {
-      ++_dropped;
-      return;
+  void arrived() {
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<VYNLQReferenceIndex>>> arrivedIndexes;
+    {
+      std::lock_guard<std::mutex> lock(_arrivedLock);
+      arrivedIndexes.swap(_arrivedIndexes);
     }
-    setIndex(built, generation);
+    for (auto& [generation, built] : arrivedIndexes) {
+      if (generation != _generation)
+        ++_dropped;
+      else
+        setIndex(std::move(built), generation);
+    }
   }
 
   void setIndex(std::shared_ptr<VYNLQReferenceIndex> index, std::uint64_t generation) {
@@ -276,6 +287,9 @@ class VYNAppReference : public QObject {
     std::shared_ptr<std::atomic<bool>> done;
   };
   std::vector<Worker> _workers;
+  // The indexes that workers have built and the window's thread has not taken yet.
+  std::mutex _arrivedLock;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<VYNLQReferenceIndex>>> _arrivedIndexes;
   std::unique_ptr<VYNLQFindWindow> _find;
   std::unique_ptr<VYNLQCompletionPopup> _popup;
   VYNLQUsedByView* _usedBy = nullptr;
