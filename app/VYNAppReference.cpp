@@ -129,7 +129,9 @@ class VYNAppReference : public QObject {
   }
 
   // While the list is open, what the user types still goes to the editor, and the list follows
-  // the token; the list keeps the keys that choose in it.
+  // the token; the list keeps the keys that choose in it. Any other key closes the list and
+  // goes where it goes with the list closed: the editor's own keys (undo, redo, the clipboard,
+  // the arrows) to the editor, a shortcut of the window to its action.
   bool typeThroughPopup(const QKeyEvent& key) {
     switch (key.key()) {
       case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Tab: case Qt::Key_Escape: case Qt::Key_Up:
@@ -138,12 +140,44 @@ class VYNAppReference : public QObject {
       default:
         break;
     }
-    const bool erase = key.key() == Qt::Key_Backspace;
-    if (_editorWidget == nullptr || (!erase && (key.text().isEmpty() || !key.text().at(0).isPrint()))) return false;
+    if (_editorWidget == nullptr) return false;
     QKeyEvent forwarded(QEvent::KeyPress, key.key(), key.modifiers(), key.text());
+    const bool typing = key.key() == Qt::Key_Backspace ||
+                        ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0 &&
+                         !key.text().isEmpty() && key.text().at(0).isPrint());
+    if (typing) {
+      QApplication::sendEvent(_editorWidget, &forwarded);
+      complete();
+      return true;
+    }
+    const bool editorKey = _window.Toolkit().EditorCommandFor(key) != nullptr;
+    if (!editorKey) {
+      if (QAction* action = shortcutAction(key)) {
+        _popup->hide();
+        action->trigger();
+        return true;
+      }
+    }
+    // Modifier keys alone wait for the key they go with.
+    if (key.key() == Qt::Key_Control || key.key() == Qt::Key_Shift || key.key() == Qt::Key_Alt ||
+        key.key() == Qt::Key_Meta)
+      return true;
+    _popup->hide();
+    _editorWidget->setFocus();
     QApplication::sendEvent(_editorWidget, &forwarded);
-    complete();
     return true;
+  }
+
+  // The enabled action of the main window whose shortcut is `key`, among those that answer
+  // anywhere in the window; null when there is none.
+  QAction* shortcutAction(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    for (QAction* action : _window.findChildren<QAction*>()) {
+      if (!action->isEnabled() || action->shortcutContext() == Qt::WidgetShortcut) continue;
+      for (const QKeySequence& shortcut : action->shortcuts())
+        if (shortcut.matches(pressed) == QKeySequence::ExactMatch) return action;
+    }
+    return nullptr;
   }
 
   VYNLQFindWindow* Find() const { return _find.get(); }

@@ -161,8 +161,9 @@ class VYNLQReferenceIndex {
   /// The base chain of a feature type, nearest first, without the type itself; stops before a
   /// name already met, so a cycle ends it.
   std::vector<const VYNLQReferenceItem*> BaseChain(const VYNLQReferenceItem& type) const;
-  /// What uses the feature type `typeName`; empty lists for a name that no item uses.
-  VYNLQReferenceUses UsedBy(std::string_view typeName) const;
+  /// What uses the feature type `typeName`; empty lists for a name that no item uses. Without
+  /// `indirect`, `allSubtypes` is left empty, and the answer costs only what it holds.
+  VYNLQReferenceUses UsedBy(std::string_view typeName, bool indirect = true) const;
 
  private:
   struct Tables;

@@ -947,7 +947,7 @@ std::vector<const VYNLQReferenceItem*> VYNLQReferenceIndex::BaseChain(const VYNL
   return chain;
 }
 
-VYNLQReferenceUses VYNLQReferenceIndex::UsedBy(std::string_view typeName) const {
+VYNLQReferenceUses VYNLQReferenceIndex::UsedBy(std::string_view typeName, bool indirect) const {
   const Tables& t = *_tables;
   VYNLQReferenceUses uses;
   const std::string name(typeName);
@@ -958,22 +958,24 @@ VYNLQReferenceUses VYNLQReferenceIndex::UsedBy(std::string_view typeName) const 
     return found;
   };
   uses.directSubtypes = itemsOf(t.subtypesByBase, name);
-  // Breadth first, so that nearer subtypes come first; a section met once is not walked again,
-  // which also ends a cycle.
-  std::vector<char> met(t.items.size(), 0);
-  for (std::uint32_t i : t.typesByName.count(name) ? t.typesByName.at(name) : Ids()) met[i] = 1;
-  Ids layer;
-  for (const VYNLQReferenceItem* subtype : uses.directSubtypes) layer.push_back(static_cast<std::uint32_t>(subtype - t.items.data()));
-  while (!layer.empty()) {
-    Ids next;
-    for (std::uint32_t subtype : layer) {
-      if (met[subtype]) continue;
-      met[subtype] = 1;
-      uses.allSubtypes.push_back(&t.items[subtype]);
-      if (auto children = t.childrenOf.find(subtype); children != t.childrenOf.end())
-        next.insert(next.end(), children->second.begin(), children->second.end());
+  if (indirect) {
+    // Breadth first, so that nearer subtypes come first; a section met once is not walked again,
+    // which also ends a cycle.
+    std::vector<char> met(t.items.size(), 0);
+    for (std::uint32_t i : t.typesByName.count(name) ? t.typesByName.at(name) : Ids()) met[i] = 1;
+    Ids layer;
+    for (const VYNLQReferenceItem* subtype : uses.directSubtypes) layer.push_back(static_cast<std::uint32_t>(subtype - t.items.data()));
+    while (!layer.empty()) {
+      Ids next;
+      for (std::uint32_t subtype : layer) {
+        if (met[subtype]) continue;
+        met[subtype] = 1;
+        uses.allSubtypes.push_back(&t.items[subtype]);
+        if (auto children = t.childrenOf.find(subtype); children != t.childrenOf.end())
+          next.insert(next.end(), children->second.begin(), children->second.end());
+      }
+      layer = std::move(next);
     }
-    layer = std::move(next);
   }
   uses.attributes = itemsOf(t.attributesByType, name);
   for (const VYNLQReferenceItem* type : FindTypes(name))

@@ -5,6 +5,7 @@
 // dropped.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -178,6 +179,56 @@ TEST_F(AppReferenceTest, CompletionInTheEditorWidgetIsUndoneInOneStep) {
   QTest::keyClick(popup, Qt::Key_Escape);
   EXPECT_FALSE(popup->isVisible());
   EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth + Hole.Di");
+}
+
+// The completion list keeps only the keys that choose in it: any other closes it and goes
+// where it goes without the list, and opening the list changes nothing in the editor.
+TEST_F(AppReferenceTest, TheCompletionListPassesOnTheKeysItDoesNotChooseWith) {
+  QPlainTextEdit* editor = EditorWidget();
+  ASSERT_NE(editor, nullptr);
+  editor->setFocus();
+  QTest::keyClicks(editor, "Result = Hole.Dep");
+  auto* popup = window->findChild<QListWidget*>("completion");
+  VYNLQEditorDlg* formula = window->Formula()->Editor();
+  auto open = [&] {
+    QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+    popup = window->findChild<QListWidget*>("completion");
+    return popup != nullptr && popup->isVisible();
+  };
+  auto state = [&] {
+    int start = 0;
+    int end = 0;
+    formula->GetSelection(start, end);
+    return formula->GetText().ConvertToChar() + "|" + formula->GetInternalText().ConvertToChar() + "|" +
+           std::to_string(start) + "|" + std::to_string(end) + "|" + std::to_string(window->Formula()->UndoAvailable()) +
+           std::to_string(window->Formula()->RedoAvailable());
+  };
+
+  const std::string before = state();
+  ASSERT_TRUE(open());
+  QTest::keyClick(popup, Qt::Key_Escape);
+  EXPECT_EQ(state(), before) << "opening and closing the list";
+
+  // A shortcut of the window: Ctrl+B opens the dictionary browser.
+  ASSERT_TRUE(open());
+  QTest::keyClick(popup, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_NE(Browser(), nullptr) << "Ctrl+B did not reach the window";
+  EXPECT_EQ(state(), before);
+
+  // The editor's own keys: the clipboard, and undo.
+  ASSERT_TRUE(open());
+  QApplication::clipboard()->setText(QStringLiteral("th"));
+  QTest::keyClick(popup, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(formula->GetText().ConvertToChar(), "Result = Hole.Depth");
+  EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth");
+  ASSERT_TRUE(window->Action("undo")->isEnabled());
+  ASSERT_TRUE(open());
+  QTest::keyClick(popup, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_NE(formula->GetText().ConvertToChar(), "Result = Hole.Depth") << "Ctrl+Z did not reach the editor";
+  EXPECT_EQ(editor->toPlainText().toStdString(), formula->GetText().ConvertToChar());
 }
 
 // Builds held back until the test lets each through, by generation.
