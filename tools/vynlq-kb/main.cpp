@@ -60,9 +60,11 @@ int run(int argc, char** argv) {
                                    AddResolveCommand(app)};
   vynkb::Limits limits = vynkb::CurrentLimits();
   app.add_option("--max-file-size", limits.maxFileBytes, "the largest knowledge.json that is read, in bytes")
+      ->type_name("BYTES")
       ->check(VYNToolRange(1, kMaxBound))
       ->capture_default_str();
   app.add_option("--max-catalog-size", limits.maxCatalogBytes, "the largest catalog file that is read, in bytes")
+      ->type_name("BYTES")
       ->check(VYNToolRange(1, kMaxBound))
       ->capture_default_str();
 
