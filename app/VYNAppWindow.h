@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -17,6 +18,7 @@ class QDockWidget;
 class QLabel;
 class QMenu;
 class QSettings;
+class VYNAppProblems;
 class VYNDlgPushButton;
 class VYNFormulaDialog;
 class VYNLQBrowserTypeCmd;
@@ -52,6 +54,9 @@ class VYNAppWindow : public QMainWindow {
   /// Opens the open knowledge base again from its folder.
   bool Reload();
   const QString& KnowledgeBaseFolder() const { return _folder; }
+  /// Counts the knowledge bases opened in this window, reloads included: what was made from
+  /// the open one is stale once this has changed.
+  std::uint64_t KnowledgeBaseGeneration() const { return _generation; }
   /// What the last refused open said, one line per problem.
   const QStringList& LastErrors() const { return _lastErrors; }
 
@@ -62,6 +67,10 @@ class VYNAppWindow : public QMainWindow {
   /// The actions by name: "open", "reload", "quit", "undo", "redo", "cut", "copy", "paste",
   /// "selectAll", "browser", "wizard", "chooseType", "help", "about".
   QAction* Action(const QString& name) const;
+
+  /// The Problems dock: the knowledge base's errors and warnings under the group
+  /// "knowledgeBase"; other parts add groups of their own.
+  VYNAppProblems* Problems() const { return _problems; }
 
   VYNQtToolkit& Toolkit() const { return *_toolkit; }
   VYNFormulaDialog* Formula() const { return _formula; }
@@ -115,12 +124,14 @@ class VYNAppWindow : public QMainWindow {
   VYNLQBrowserTypeCmd* _typeCommand = nullptr;
   QString _chosenType;
   QString _folder;
+  std::uint64_t _generation = 0;
   QStringList _lastErrors;
   std::map<QString, QMenu*> _menus;
   std::map<QString, QAction*> _actions;
   QMenu* _recentMenu = nullptr;
   QLabel* _helpLabel = nullptr;
   QLabel* _folderLabel = nullptr;
+  VYNAppProblems* _problems = nullptr;
   bool _busy = false;
   std::vector<std::function<void()>> _refreshListeners;
 };

@@ -4,6 +4,7 @@
 //   vynlq-app [KB_DIR]                     the application on a knowledge base
 //   vynlq-app --replay SCRIPT [KB_DIR]     a vynlq-drive script through the windows
 //   vynlq-app --screenshot DIR [KB_DIR]    one PNG of each window in DIR, offscreen
+//   --no-reference                         without Find, the "Used by" view and completion
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QDir>
@@ -76,6 +77,9 @@ int run(int argc, char** argv) {
   app.add_option("--replay", script, "runs a vynlq-drive script through the windows and prints what it prints")
       ->type_name("SCRIPT");
   app.add_option("--screenshot", screenshots, "writes one PNG of each window into DIR and exits")->type_name("DIR");
+  bool withoutReference = false;
+  app.add_flag("--no-reference", withoutReference,
+               "starts without the reference features (Find, the \"Used by\" view, completion)");
   std::vector<std::string> arguments;
   for (const QString& argument : QApplication::arguments().mid(1)) arguments.push_back(argument.toStdString());
   std::reverse(arguments.begin(), arguments.end());
@@ -95,7 +99,7 @@ int run(int argc, char** argv) {
   if (!script.empty() || !screenshots.empty())
     scratchSettings = std::make_unique<QSettings>(scratch.filePath("settings.ini"), QSettings::IniFormat);
 
-  VYNRegisterReferenceExtension();
+  if (!withoutReference) VYNRegisterReferenceExtension();
   VYNAppWindow window(scratchSettings.get());
   window.show();
   const QString knowledgeBase = QString::fromStdString(folder);

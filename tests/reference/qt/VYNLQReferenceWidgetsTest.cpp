@@ -77,7 +77,7 @@ TEST_F(WidgetsTest, FindShowsResultsAsTheUserTypesAndEnterBringsTheBrowserThere)
   EXPECT_GT(afterTwoLetters, 1);
   QTest::keyClicks(find.Query(), "Co");
   ASSERT_EQ(find.Results()->count(), 1);
-  EXPECT_TRUE(find.Results()->item(0)->text().startsWith("FixConstraint    type · Mécanique › FixConstraint · word prefix"));
+  EXPECT_TRUE(find.Results()->item(0)->text().startsWith("FixConstraint    type · Mécanique › FixConstraint · a word starts with"));
   QTest::keyClick(find.Query(), Qt::Key_Return);
   EXPECT_EQ(activated, (std::vector<std::string>{"FixConstraint/"}));
   EXPECT_EQ(Selected(browser, "sectionList"), "FixConstraint");
@@ -103,6 +103,15 @@ TEST_F(WidgetsTest, FindShowsResultsAsTheUserTypesAndEnterBringsTheBrowserThere)
   EXPECT_EQ(find.Results()->count(), 0);
   QTest::keyClick(find.Query(), Qt::Key_Return);
   EXPECT_EQ(activated.size(), 2u);
+
+  // Esc closes the window, from the field and from the list.
+  for (QWidget* focused : {static_cast<QWidget*>(find.Query()), static_cast<QWidget*>(find.Results())}) {
+    find.Open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&find));
+    focused->setFocus();
+    QTest::keyClick(focused, Qt::Key_Escape);
+    EXPECT_FALSE(find.isVisible()) << focused->objectName().toStdString();
+  }
 }
 
 TEST_F(WidgetsTest, UsedByViewShowsEveryRelationOfTheShownType) {
