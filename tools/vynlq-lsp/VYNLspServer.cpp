@@ -415,17 +415,14 @@ std::optional<std::string> VYNLspServer::exportedPage(const VYNLQDefinition& def
         return std::nullopt;
       }
     }
-    // The export's search data lists every page and anchor: [name, kind, dictionary, path, href].
-    std::ifstream in(_exportFolder / "search-data.js");
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t open = data.find('[');
-    const std::size_t close = data.rfind(']');
-    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
-    const json rows = json::parse(data.substr(open, close - open + 1), nullptr, false);
-    if (!rows.is_array()) return std::nullopt;
-    for (const json& row : rows)
-      if (row.is_array() && row.size() >= 5 && row[2].is_string() && row[3].is_string() && row[4].is_string())
-        _pages.emplace(pageKey(row[2].get<std::string>(), row[3].get<std::string>()), row[4].get<std::string>());
+    // Where the export put each item of the index.
+    const std::vector<std::string> places = VYNLQReferencePlaces(*_language.index, VYNLQReferenceExportOptions());
+    const std::vector<VYNLQReferenceItem>& items = _language.index->Items();
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (places[i].empty()) continue;
+      const std::string path = items[i].attribute.empty() ? items[i].entry : items[i].entry + " \u203a " + items[i].attribute;
+      _pages.emplace(pageKey(items[i].dictionary, path), places[i]);
+    }
   }
   const std::string path = definition.member.empty() ? definition.entry : definition.entry + " \u203a " + definition.member;
   const auto found = _pages.find(pageKey(definition.dictionary, path));
