@@ -372,10 +372,10 @@ class Exporter {
   Exporter(const VYNLQReferenceIndex& index, const Syntax& syntax, std::size_t pageItems);
   std::size_t Files() const { return _pages.size(); }
   std::size_t Pages() const { return _pageCount; }
-  /// The page and anchor of the item at `position`; "" for one that no page shows.
-  std::string Place(std::uint32_t item) const { return _pageOf[item] == kNowhere ? "" : href(item); }
   /// Writes every file in turn; false at the first that fails, with the sink's failure.
   bool Write(Sink& sink, const std::function<void(std::size_t, std::size_t)>& progress) const;
+  /// The file and anchor of the item at `item` of the index's items; "" for one on no page.
+  std::string Location(std::uint32_t item) const { return _pageOf[item] == kNowhere ? std::string() : href(item); }
 
  private:
   void planDictionaries();
@@ -971,10 +971,10 @@ std::vector<std::pair<std::string, std::string>> VYNLQReferenceRender(const VYNL
   return std::move(sink.files);
 }
 
-std::vector<std::string> VYNLQReferencePlaces(const VYNLQReferenceIndex& index, const VYNLQReferenceExportOptions& options) {
+std::vector<std::string> VYNLQReferenceLocations(const VYNLQReferenceIndex& index,
+                                                 const VYNLQReferenceExportOptions& options) {
   const Exporter exporter(index, syntaxOf(options.format), options.pageItems);
-  std::vector<std::string> places;
-  places.reserve(index.Items().size());
-  for (std::uint32_t i = 0; i < index.Items().size(); ++i) places.push_back(exporter.Place(i));
-  return places;
+  std::vector<std::string> locations(index.Items().size());
+  for (std::uint32_t item = 0; item < locations.size(); ++item) locations[item] = exporter.Location(item);
+  return locations;
 }

@@ -415,13 +415,14 @@ std::optional<std::string> VYNLspServer::exportedPage(const VYNLQDefinition& def
         return std::nullopt;
       }
     }
-    // Where the export put each item of the index.
-    const std::vector<std::string> places = VYNLQReferencePlaces(*_language.index, VYNLQReferenceExportOptions());
+    // Where the export put each item, by dictionary and path ("entry" or "entry › member").
+    const std::vector<std::string> locations = VYNLQReferenceLocations(*_language.index);
     const std::vector<VYNLQReferenceItem>& items = _language.index->Items();
-    for (std::size_t i = 0; i < items.size(); ++i) {
-      if (places[i].empty()) continue;
-      const std::string path = items[i].attribute.empty() ? items[i].entry : items[i].entry + " \u203a " + items[i].attribute;
-      _pages.emplace(pageKey(items[i].dictionary, path), places[i]);
+    for (std::size_t at = 0; at < items.size(); ++at) {
+      if (locations[at].empty()) continue;
+      const VYNLQReferenceItem& item = items[at];
+      const std::string itemPath = item.attribute.empty() ? item.entry : item.entry + " \u203a " + item.attribute;
+      _pages.emplace(pageKey(item.dictionary, itemPath), locations[at]);
     }
   }
   const std::string path = definition.member.empty() ? definition.entry : definition.entry + " \u203a " + definition.member;
