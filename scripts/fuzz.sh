@@ -16,10 +16,10 @@ shift $(( $# > 2 ? 2 : $# ))
 
 declare -A corpus=([VYNKnowledgeBaseFuzzer]=knowledge [VYNTokenFuzzer]=token [VYNCatalogFuzzer]=catalog
                    [VYNEditorFuzzer]=editor [VYNDriveScriptFuzzer]=drive [VYNKnowledgeGraphFuzzer]=graph
-                   [VYNTextViewFuzzer]=textview)
+                   [VYNTextViewFuzzer]=textview [VYNReferenceExportFuzzer]=export)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(VYNTokenFuzzer VYNEditorFuzzer VYNCatalogFuzzer VYNDriveScriptFuzzer VYNKnowledgeBaseFuzzer
-                                    VYNKnowledgeGraphFuzzer VYNTextViewFuzzer)
+                                    VYNKnowledgeGraphFuzzer VYNTextViewFuzzer VYNReferenceExportFuzzer)
 
 CXX=clang++ cmake -S . -B build-fuzz -DVYN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 for target in "${targets[@]}"; do cmake --build build-fuzz -j"$jobs" --target "$target-fuzz" >/dev/null; done
