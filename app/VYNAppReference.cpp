@@ -81,6 +81,9 @@ class VYNAppReference : public QObject {
       if (visible) follow();
     });
     _find = std::make_unique<VYNLQFindWindow>([this](const VYNLQReferenceItem& item) { show(item); }, &_window);
+    // The window of its own answers the main window's commands too.
+    for (const char* name : {"browser", "wizard", "chooseType", "undo", "redo"})
+      if (QAction* action = _window.Action(name)) _find->addAction(action);
     _popup = std::make_unique<VYNLQCompletionPopup>(&_window);
     _popup->SetAccepted([this] { _window.Refresh(); });
     _popup->installEventFilter(this);
