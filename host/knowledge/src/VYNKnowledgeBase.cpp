@@ -12,11 +12,25 @@ namespace {
 // Not a smart pointer: a knowledge base left open at exit is not torn down during static
 // destruction, when the catalog and class registries may already be gone.
 VYNKnowledgeModel* currentModel = nullptr;
+std::uint64_t currentGeneration = 0;
+std::uint64_t lastGeneration = 0;
 
 template <class Object>
 void ReleaseAll(std::vector<Object*>& objects) {
   for (Object* object : objects) object->Release();
   objects.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A knowledge base that is already open refuses another; `errors` says so.
+bool refusedAsOneIsOpen(std::vector<std::string>& errors) {
+  errors.clear();
+  if (currentModel == nullptr) return false;
+  errors.emplace_back("a knowledge base is already open");
+  return true;
 }
 
 }  // namespace
@@ -260,14 +274,15 @@ void VYNKnowledgeModel::BuildSignatures() {
 // Opening and closing
 
 bool VYNKnowledgeBase::Open(const std::filesystem::path& folder, std::vector<std::string>& errors) {
-  errors.clear();
-  if (currentModel != nullptr) {
-    errors.emplace_back("a knowledge base is already open");
-    return false;
-  }
+  if (refusedAsOneIsOpen(errors)) return false;
   vynkb::KnowledgeBaseData data;
   if (!vynkb::LoadKnowledgeBaseData(folder, data, errors)) return false;
+  return Open(folder, std::move(data), errors);
+}
 
+bool VYNKnowledgeBase::Open(const std::filesystem::path& folder, vynkb::KnowledgeBaseData data,
+                            std::vector<std::string>& errors) {
+  if (refusedAsOneIsOpen(errors)) return false;
   auto* model = new VYNKnowledgeModel(std::move(data));
   // An absolute root keeps the catalogs reachable if the working folder changes while open.
   std::error_code ignored;
@@ -276,17 +291,21 @@ bool VYNKnowledgeBase::Open(const std::filesystem::path& folder, std::vector<std
   model->catalogRoot = root;
   VYNCatalogRoots::Prepend(root);
   currentModel = model;
+  currentGeneration = ++lastGeneration;
   return true;
 }
 
 void VYNKnowledgeBase::Close() {
   if (currentModel == nullptr) return;
   VYNKnowledgeModel* model = std::exchange(currentModel, nullptr);
+  currentGeneration = 0;
   VYNCatalogRoots::Remove(model->catalogRoot);
   delete model;
 }
 
 bool VYNKnowledgeBase::IsOpen() { return currentModel != nullptr; }
+
+std::uint64_t VYNKnowledgeBase::Generation() { return currentGeneration; }
 
 const vynkb::KnowledgeBaseData* VYNKnowledgeBase::Data() { return currentModel ? &currentModel->data : nullptr; }
 
