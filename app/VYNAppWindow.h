@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "VYNUnicodeString.h"
+
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -50,9 +52,13 @@ class VYNAppWindow : public QMainWindow {
   /// Opens the knowledge base of `folder`. One that does not check, or a folder that is not a
   /// knowledge base, is refused with a message (a dialog unless `quiet`); the open one stays.
   bool OpenKnowledgeBase(const QString& folder, bool quiet = false);
-  /// Opens the open knowledge base again from its folder.
+  /// Opens again the folder the user last tried to open (the open knowledge base's, unless
+  /// a later open was refused).
   bool Reload();
   const QString& KnowledgeBaseFolder() const { return _folder; }
+  /// The folder of the last open asked for, opened or refused: where Reload and the Open
+  /// dialog start.
+  const QString& LastTriedFolder() const { return _lastTried; }
   /// What the last refused open said, one line per problem.
   const QStringList& LastErrors() const { return _lastErrors; }
 
@@ -79,8 +85,11 @@ class VYNAppWindow : public QMainWindow {
   /// own; the window lets it go with DetachFormula, before its maker deletes it.
   void AttachFormula(VYNFormulaDialog* formula);
   void DetachFormula();
-  /// The help identifier that the status bar shows.
-  QString ShownHelpId() const;
+  /// The help identifier of what the status bar shows (the status bar shows the topic in
+  /// words, when the help catalog has one).
+  QString ShownHelpId() const { return _shownHelpId; }
+  /// The topic of a help identifier in words, "" when the help catalog has none for it.
+  static QString HelpTopic(const QString& helpId);
 
   /// Starts the type-selection command; false when one runs already.
   bool ChooseType();
@@ -110,6 +119,11 @@ class VYNAppWindow : public QMainWindow {
   void fillRecentMenu();
   void showBadKnowledgeBase(const QString& folder, const QStringList& lines);
   void showHelp();
+  void showAbout();
+  void showKnowledgeBaseProblems(const QString& folder, bool opened);
+  void putFormula(const VYNUnicodeString& text);
+  void keepFormula();
+  void returnFocusAfterInsertion();
   QSettings& settings();
 
   QSettings* _settings;
@@ -120,6 +134,10 @@ class VYNAppWindow : public QMainWindow {
   VYNLQBrowserTypeCmd* _typeCommand = nullptr;
   QString _chosenType;
   QString _folder;
+  QString _lastTried;
+  QString _shownHelpId;
+  QString _keptFormula;
+  bool _formulaRestored = false;
   QStringList _lastErrors;
   std::map<QString, QMenu*> _menus;
   std::map<QString, QAction*> _actions;

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "VYNAppWindow.h"
+#include "VYNAppWindowFixture.h"
 #include "VYNDialogToolkit.h"
 #include "VYNFormulaDialog.h"
 #include "VYNKnowledgeBase.h"
@@ -27,6 +28,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using vyntest::AppWindow;
 
 // vynlq-app run offscreen with `arguments`, as a person would start it.
 vyntest::ProgramRun app(const std::vector<std::string>& arguments) {
@@ -81,39 +84,6 @@ TEST(AppBatchModes, ABadKnowledgeBaseOrScriptIsRefusedWithTheCheckersLines) {
   EXPECT_EQ(shots.exitCode, 1);
   EXPECT_NE(shots.err.find("does not exist"), std::string::npos) << shots.err;
 }
-
-// The main window on the sample knowledge base, with its settings in a scratch file.
-class AppWindow : public vyntest::LiveObjectTest {
- protected:
-  void SetUp() override {
-    LiveObjectTest::SetUp();
-    settings = std::make_unique<QSettings>(QString::fromStdString((scratch.Path() / "settings.ini").string()),
-                                           QSettings::IniFormat);
-    window = std::make_unique<VYNAppWindow>(settings.get());
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_TRUE(window->OpenKnowledgeBase(kb(), true)) << window->LastErrors().join('\n').toStdString();
-  }
-  void TearDown() override {
-    window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(VYNKnowledgeBase::IsOpen());
-    LiveObjectTest::TearDown();
-  }
-  static QString kb() { return QString::fromStdString((vyntest::SourceDir() / "kb").string()); }
-  QPlainTextEdit* editor() const {
-    return qobject_cast<QPlainTextEdit*>(window->Toolkit().WidgetOf(window->Formula()->Editor()));
-  }
-  void settle() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  vyntest::TempDir scratch;
-  std::unique_ptr<QSettings> settings;
-  std::unique_ptr<VYNAppWindow> window;
-};
 
 TEST_F(AppWindow, ABadKnowledgeBaseIsRefusedAndTheOpenOneStays) {
   QTest::keyClicks(editor(), "Result = 1");

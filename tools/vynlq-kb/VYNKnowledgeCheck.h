@@ -18,6 +18,11 @@
 /// own first, while it is open); changes nothing of either.
 std::vector<std::string> KnowledgeBaseWarnings(const vynkb::KnowledgeBaseData& data);
 
+/// What the open knowledge base holds, as `check` counts it: "11 packages, 74 types, 55
+/// signatures (31 functions, 23 methods), 7 magnitudes, 19 units, 5 constants"; "" when none
+/// is open.
+std::string KnowledgeBaseCounts();
+
 /// The check of the open knowledge base: its warnings on `err`, then, unless `strict` and
 /// there are warnings, the line "ok: ..." with its counts on `out`. Answers the exit status:
 /// 0, or 1 when `strict` and there are warnings.
