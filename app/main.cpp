@@ -20,6 +20,7 @@
 #include "VYNAppScreenshots.h"
 #include "VYNAppReference.h"
 #include "VYNAppWindow.h"
+#include "VYNQtStyle.h"
 #include "VYNToolSupport.h"
 #include "VYNKnowledgeBase.h"
 
@@ -76,6 +77,8 @@ int run(int argc, char** argv) {
   app.add_option("--replay", script, "runs a vynlq-drive script through the windows and prints what it prints")
       ->type_name("SCRIPT");
   app.add_option("--screenshot", screenshots, "writes one PNG of each window into DIR and exits")->type_name("DIR");
+  bool dark = false;
+  app.add_flag("--dark", dark, "dark colours, whatever the desktop's colour scheme");
   std::vector<std::string> arguments;
   for (const QString& argument : QApplication::arguments().mid(1)) arguments.push_back(argument.toStdString());
   std::reverse(arguments.begin(), arguments.end());
@@ -96,6 +99,8 @@ int run(int argc, char** argv) {
     scratchSettings = std::make_unique<QSettings>(scratch.filePath("settings.ini"), QSettings::IniFormat);
 
   VYNRegisterReferenceExtension();
+  // The desktop's light or dark colours, unless dark ones are asked for.
+  VYNQtStyle::Apply(application, dark ? VYNQtStyle::Scheme::Dark : VYNQtStyle::Scheme::Desktop);
   VYNAppWindow window(scratchSettings.get());
   window.show();
   const QString knowledgeBase = QString::fromStdString(folder);

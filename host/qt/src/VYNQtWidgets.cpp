@@ -143,11 +143,34 @@ void List::keyPressEvent(QKeyEvent* event) {
       if (selected < 0 && count > 0) pick(0, false);
       return;
     default:
+      if (typeAhead(*event)) return;
       // Esc, Tab and the shortcuts go on to the window.
       event->ignore();
       return;
   }
   if (row >= 0 && row < count) pick(row, false);
+}
+
+bool List::typeAhead(const QKeyEvent& event) {
+  constexpr qint64 typingPause = 1000;  // milliseconds
+  VYNDlgSelectorList* shown = list();
+  const QString text = event.text();
+  if (shown == nullptr || text.isEmpty() || !text.at(0).isPrint() ||
+      (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0)
+    return false;
+  if (!_typedAt.isValid() || _typedAt.elapsed() > typingPause) _typed.clear();
+  _typed += text;
+  _typedAt.restart();
+  const int count = shown->GetLineCount();
+  for (int row = 0; row < count; ++row) {
+    VYNUnicodeString line;
+    shown->GetLine(line, row);
+    if (!ToQString(line).startsWith(_typed, Qt::CaseInsensitive)) continue;
+    // Picked as a click picks it, so that the dialog hears of it.
+    pick(row, false);
+    return true;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------

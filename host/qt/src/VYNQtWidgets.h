@@ -5,6 +5,7 @@
 // through its VYNQtToolkit and never changes what it shows on its own.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QString>
@@ -64,6 +65,11 @@ class List : public QListWidget, public Bound {
  private:
   VYNDlgSelectorList* list() const;
   void pick(int row, bool activate);
+  bool typeAhead(const QKeyEvent& event);
+
+  // What was typed within the last second: the list picks the first line it begins.
+  QString _typed;
+  QElapsedTimer _typedAt;
 };
 
 class Editor : public QPlainTextEdit, public Bound {
