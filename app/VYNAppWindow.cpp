@@ -17,6 +17,8 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "VYNAppProblems.h"
@@ -136,8 +138,7 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
   _problems->OnActivated([this](const QString& said) { statusBar()->showMessage(said, 5000); });
   AddDock(_problems, Qt::BottomDockWidgetArea);
   const QByteArray geometry = this->settings().value("mainWindow/geometry").toByteArray();
-  if (!geometry.isEmpty()) restoreGeometry(geometry);
-  resize(size().expandedTo(QSize(720, 320)));
+  _geometryRestored = !geometry.isEmpty() && restoreGeometry(geometry);
   for (const Extension& extension : extensions()) extension(*this);
 }
 
@@ -244,6 +245,9 @@ QAction* VYNAppWindow::Action(const QString& name) const {
 
 void VYNAppWindow::AddDock(QDockWidget* dock, Qt::DockWidgetArea area) {
   addDockWidget(area, dock);
+  // Never narrower than its title and its buttons.
+  const QFontMetrics metrics(dock->font());
+  dock->setMinimumWidth(metrics.horizontalAdvance(dock->windowTitle()) + 2 * (metrics.height() + 8) + 24);
   Menu("Tools")->addSeparator();
   Menu("Tools")->addAction(dock->toggleViewAction());
 }
@@ -275,7 +279,15 @@ void VYNAppWindow::makeSession() {
   _formula = new VYNFormulaDialog(VYNApplicationFrame::GetFrame()->GetMainWindow());
   _toolkit->Embed(_formula, _formulaHolder);
   _toolkit->Flush();
-  if (QWidget* editor = _toolkit->WidgetOf(_formula->Editor())) editor->setFocus();
+  if (QWidget* editor = _toolkit->WidgetOf(_formula->Editor())) {
+    // A formula stays readable whatever the docks beside it take: 60 columns at least.
+    auto* text = qobject_cast<QPlainTextEdit*>(editor);
+    const int margins = text == nullptr ? 0
+                                        : static_cast<int>(text->document()->documentMargin() * 2) + text->frameWidth() * 2 +
+                                              text->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text);
+    editor->setMinimumWidth(60 * editor->fontMetrics().averageCharWidth() + margins);
+    editor->setFocus();
+  }
   // The formula of the last run comes back in the first session.
   if (!_formulaRestored) {
     _formulaRestored = true;
@@ -556,6 +568,42 @@ void VYNAppWindow::Refresh() {
   _helpLabel->setText(topic.isEmpty() ? QString() : tr("Help topic: %1").arg(topic));
   keepFormula();
   for (const std::function<void()>& listener : _refreshListeners) listener();
+}
+
+void VYNAppWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (_shownOnce) return;
+  _shownOnce = true;
+  // The docks start at a size to read them in: side docks some thirty columns wide, bottom
+  // ones some six lines tall; the window, unless it remembers its size, is as large as its
+  // content asks.
+  const QFontMetrics metrics(font());
+  QList<QDockWidget*> sides;
+  QList<QDockWidget*> bottoms;
+  for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+    const Qt::DockWidgetArea area = dockWidgetArea(dock);
+    if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) sides << dock;
+    if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea) bottoms << dock;
+  }
+  const int sideWidth = 32 * metrics.averageCharWidth();
+  const int bottomHeight = 8 * metrics.lineSpacing();
+  if (!_geometryRestored) {
+    QSize wanted = sizeHint();
+    if (centralWidget() != nullptr) {
+      const QSize central = centralWidget()->sizeHint().expandedTo(centralWidget()->minimumSizeHint());
+      wanted.setWidth(std::max(wanted.width(), central.width() + (sides.isEmpty() ? 0 : sideWidth + 16)));
+      wanted.setHeight(std::max(wanted.height(), central.height() + (bottoms.isEmpty() ? 0 : bottomHeight + 40) +
+                                                      menuBar()->sizeHint().height() + statusBar()->sizeHint().height()));
+    }
+    resize(wanted);
+  }
+  // Inside the screens there are now, whatever was remembered.
+  VYNQtToolkit::FitToScreens(this);
+  // Once the window has its size: the docks share what the editor leaves.
+  QTimer::singleShot(0, this, [this, sides, sideWidth, bottoms, bottomHeight] {
+    if (!sides.isEmpty()) resizeDocks(sides, QList<int>(sides.size(), sideWidth), Qt::Horizontal);
+    if (!bottoms.isEmpty()) resizeDocks(bottoms, QList<int>(bottoms.size(), bottomHeight), Qt::Vertical);
+  });
 }
 
 void VYNAppWindow::closeEvent(QCloseEvent* event) {

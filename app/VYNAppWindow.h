@@ -107,6 +107,7 @@ class VYNAppWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildMenus();
@@ -138,6 +139,8 @@ class VYNAppWindow : public QMainWindow {
   QString _shownHelpId;
   QString _keptFormula;
   bool _formulaRestored = false;
+  bool _geometryRestored = false;
+  bool _shownOnce = false;
   QStringList _lastErrors;
   std::map<QString, QMenu*> _menus;
   std::map<QString, QAction*> _actions;

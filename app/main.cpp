@@ -77,6 +77,8 @@ int run(int argc, char** argv) {
   app.add_option("--replay", script, "runs a vynlq-drive script through the windows and prints what it prints")
       ->type_name("SCRIPT");
   app.add_option("--screenshot", screenshots, "writes one PNG of each window into DIR and exits")->type_name("DIR");
+  bool checkFit = false;
+  app.add_flag("--check-fit", checkFit, "with --screenshot: says what does not fit in a window, and fails then");
   bool dark = false;
   app.add_flag("--dark", dark, "dark colours, whatever the desktop's colour scheme");
   std::vector<std::string> arguments;
@@ -123,8 +125,12 @@ int run(int argc, char** argv) {
   }
   if (!screenshots.empty()) {
     QString error;
-    const QStringList written = VYNTakeScreenshots(window, QString::fromStdString(screenshots), error);
+    QStringList fit;
+    const QStringList written =
+        VYNTakeScreenshots(window, QString::fromStdString(screenshots), error, checkFit ? &fit : nullptr);
     for (const QString& path : written) std::cout << path.toStdString() << '\n';
+    for (const QString& problem : fit) std::cerr << "does not fit: " << problem.toStdString() << '\n';
+    if (!fit.isEmpty() && error.isEmpty()) return 1;
     if (!error.isEmpty()) {
       std::cerr << "error: " << error.toStdString() << '\n';
       return 1;

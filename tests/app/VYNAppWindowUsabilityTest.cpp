@@ -5,7 +5,9 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QDockWidget>
 #include <QFileDialog>
+#include <QScreen>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStatusBar>
@@ -186,6 +188,43 @@ TEST_F(AppWindow, TheAboutBoxNamesTheVersionTheKnowledgeBaseAndItsCounts) {
   EXPECT_TRUE(text.contains(VYN_VERSION_STRING)) << text.toStdString();
   EXPECT_TRUE(text.contains(QFileInfo(kb()).absoluteFilePath())) << text.toStdString();
   EXPECT_TRUE(text.contains(QRegularExpression("\\d+ packages, \\d+ types, \\d+ signatures"))) << text.toStdString();
+}
+
+// A place remembered on a screen that is gone, or a size larger than the screens now, comes
+// back inside the screen: for the main window and for a dialog that keeps its geometry.
+TEST_F(AppWindow, RememberedGeometryIsKeptInsideTheScreens) {
+  const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+  QWidget away;
+  away.setGeometry(area.right() + 2000, area.bottom() + 1500, area.width() * 2, area.height() * 2);
+  settings->setValue("mainWindow/geometry", away.saveGeometry());
+  settings->setValue(VYNQtToolkit::GeometryKey("VYNLQBrowserDlg"), away.saveGeometry());
+  window.reset();
+  window = std::make_unique<VYNAppWindow>(settings.get());
+  window->show();
+  ASSERT_TRUE(window->OpenKnowledgeBase(kb(), true));
+  settle();
+  EXPECT_TRUE(area.contains(window->frameGeometry())) << window->frameGeometry().x() << "," << window->frameGeometry().y() << " " << window->frameGeometry().width() << "x" << window->frameGeometry().height() << " min " << window->minimumSizeHint().width() << "x" << window->minimumSizeHint().height() << " area " << area.width() << "x" << area.height();
+  window->Action("browser")->trigger();
+  settle();
+  QWidget* browser = window->Toolkit().WindowWidgetOf(openWindow("VYNLQBrowserDlg"));
+  ASSERT_NE(browser, nullptr);
+  EXPECT_TRUE(area.contains(browser->frameGeometry()))
+      << browser->frameGeometry().x() << "," << browser->frameGeometry().y() << " " << browser->width();
+}
+
+// At its default size the main window gives the editor 60 columns and the docks room to
+// read their titles.
+TEST_F(AppWindow, DocksStartReadableAndLeaveTheEditorSixtyColumns) {
+  settle();
+  for (QDockWidget* dock : window->findChildren<QDockWidget*>())
+    EXPECT_GE(dock->width(), dock->fontMetrics().horizontalAdvance(dock->windowTitle()) + 2 * dock->fontMetrics().height())
+        << dock->windowTitle().toStdString();
+  EXPECT_GE(editor()->viewport()->width(), 60 * editor()->fontMetrics().averageCharWidth());
+  // However wide a dock is made, the editor keeps its columns.
+  QList<QDockWidget*> docks = window->findChildren<QDockWidget*>();
+  window->resizeDocks(docks, QList<int>(docks.size(), 2000), Qt::Horizontal);
+  settle();
+  EXPECT_GE(editor()->viewport()->width(), 60 * editor()->fontMetrics().averageCharWidth());
 }
 
 }  // namespace

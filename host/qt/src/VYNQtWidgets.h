@@ -45,15 +45,32 @@ class Window : public QDialog, public Bound {
  public:
   Window(VYNQtToolkit* toolkit, VYNDlgWindow* control, QWidget* parent);
 
+  /// Whether the user (or a remembered geometry) gave the window its size: it then keeps it;
+  /// otherwise it grows with its content.
+  bool SizedByUser() const { return _sizedByUser; }
+  void SetSizedByUser() { _sizedByUser = true; }
+  /// Grows to what its content asks for, within the screen's available area.
+  void FitContent();
+
  protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void accept() override;
+
+ private:
+  bool _sizedByUser = false;
+  bool _shownOnce = false;
 };
 
 class List : public QListWidget, public Bound {
  public:
   List(VYNQtToolkit* toolkit, VYNDlgSelectorList* control);
+
+  /// At least twelve lines tall and as wide as the longest line, up to a bound.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
