@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -148,6 +149,23 @@ bool VYNAppReplayUser::Type(VYNDlgEditor* editor, const VYNUnicodeString& text) 
     if (editor->GetText() == before && start == startBefore && end == endBefore) allAccepted = false;
   }
   return allAccepted;
+}
+
+bool VYNAppReplayUser::Paste(VYNDlgEditor* editor, const VYNUnicodeString& text) {
+  QWidget* shown = usable(editor);
+  if (shown == nullptr) return false;
+  const VYNUnicodeString before = editor->GetText();
+  int startBefore = 0;
+  int endBefore = 0;
+  editor->GetSelection(startBefore, endBefore);
+  QApplication::clipboard()->setText(QString::fromStdU32String(text.Characters()));
+  shown->setFocus();
+  QTest::keySequence(shown, QKeySequence::Paste);
+  if (!VYNCommand::IsAlive(editor)) return false;
+  int start = 0;
+  int end = 0;
+  editor->GetSelection(start, end);
+  return editor->GetText() != before || start != startBefore || end != endBefore;
 }
 
 bool VYNAppReplayUser::Close(VYNDlgWindow* window) {

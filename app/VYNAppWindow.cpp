@@ -98,6 +98,7 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
   _toolkit = std::make_unique<VYNQtToolkit>(_settings);
   _toolkit->SetMainWidget(this);
   _toolkit->SetActionListener([this] { Refresh(); });
+  _toolkit->SetMessageListener([this](const QString& message) { statusBar()->showMessage(message, 8000); });
   _toolkit->SetBusyHooks(
       [this](const VYNDialog* control, const QString& line) {
         // The first pick of a dictionary builds every type it reaches; the browser opens on
@@ -203,6 +204,20 @@ void VYNAppWindow::buildMenus() {
       _formula->Editor()->Redo();
     });
   });
+  // The editor takes the keys of undo and redo itself: its own log decides what they do,
+  // as the embedding dialog's undo does, while the menu shows whether there is a step.
+  auto formulaLog = [this](bool redo) {
+    return [this, redo](VYNDlgEditor* editor) {
+      if (_formula == nullptr || editor != _formula->Editor()) return;
+      VYNCallbackScope scope;
+      if (redo)
+        _formula->Editor()->Redo();
+      else
+        _formula->Editor()->Undo();
+    };
+  };
+  _toolkit->AddEditorKeys(_actions["undo"]->shortcuts(), formulaLog(false));
+  _toolkit->AddEditorKeys(_actions["redo"]->shortcuts(), formulaLog(true));
   edit->addSeparator();
   auto editAction = [this](VYNQtToolkit::Edit what) {
     return [this, what] {
@@ -389,6 +404,7 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
   VYNKnowledgeBase::Close();
   std::vector<std::string> errors;
   bool opened = VYNKnowledgeBase::Open(absolute.toStdString(), errors);
+  ++_generation;
   if (!opened) {
     // Changed on disk between the check and the load: the previous one comes back.
     for (const std::string& line : errors) _lastErrors << QString::fromStdString(line);

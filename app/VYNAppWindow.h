@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -59,6 +60,9 @@ class VYNAppWindow : public QMainWindow {
   /// The folder of the last open asked for, opened or refused: where Reload and the Open
   /// dialog start.
   const QString& LastTriedFolder() const { return _lastTried; }
+  /// Counts the knowledge bases opened in this window, reloads included: what was made from
+  /// the open one is stale once this has changed.
+  std::uint64_t KnowledgeBaseGeneration() const { return _generation; }
   /// What the last refused open said, one line per problem.
   const QStringList& LastErrors() const { return _lastErrors; }
 
@@ -141,6 +145,7 @@ class VYNAppWindow : public QMainWindow {
   bool _formulaRestored = false;
   bool _geometryRestored = false;
   bool _shownOnce = false;
+  std::uint64_t _generation = 0;
   QStringList _lastErrors;
   std::map<QString, QMenu*> _menus;
   std::map<QString, QAction*> _actions;

@@ -4,6 +4,7 @@
 //   vynlq-app [KB_DIR]                     the application on a knowledge base
 //   vynlq-app --replay SCRIPT [KB_DIR]     a vynlq-drive script through the windows
 //   vynlq-app --screenshot DIR [KB_DIR]    one PNG of each window in DIR, offscreen
+//   --no-reference                         without Find, the "Used by" view and completion
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QDir>
@@ -81,6 +82,9 @@ int run(int argc, char** argv) {
   app.add_flag("--check-fit", checkFit, "with --screenshot: says what does not fit in a window, and fails then");
   bool dark = false;
   app.add_flag("--dark", dark, "dark colours, whatever the desktop's colour scheme");
+  bool withoutReference = false;
+  app.add_flag("--no-reference", withoutReference,
+               "starts without the reference features (Find, the \"Used by\" view, completion)");
   std::vector<std::string> arguments;
   for (const QString& argument : QApplication::arguments().mid(1)) arguments.push_back(argument.toStdString());
   std::reverse(arguments.begin(), arguments.end());
@@ -100,7 +104,7 @@ int run(int argc, char** argv) {
   if (!script.empty() || !screenshots.empty())
     scratchSettings = std::make_unique<QSettings>(scratch.filePath("settings.ini"), QSettings::IniFormat);
 
-  VYNRegisterReferenceExtension();
+  if (!withoutReference) VYNRegisterReferenceExtension();
   // The desktop's light or dark colours, unless dark ones are asked for.
   VYNQtStyle::Apply(application, dark ? VYNQtStyle::Scheme::Dark : VYNQtStyle::Scheme::Desktop);
   VYNAppWindow window(scratchSettings.get());

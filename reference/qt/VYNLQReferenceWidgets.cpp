@@ -27,10 +27,23 @@ QString descriptionOf(const VYNLQReferenceItem& item) {
 
 constexpr std::size_t kShownHits = 200;
 
+// A line of a list that is no answer: it says why there is none.
+void addNotice(QListWidget* list) {
+  auto* row = new QListWidgetItem(QString::fromUtf8(kVYNLQIndexBeingBuilt), list);
+  row->setFlags(Qt::NoItemFlags);
+}
+
 }  // namespace
 
+const char* const kVYNLQIndexBeingBuilt = "The index of the knowledge base is being built\u2026";
+
 VYNLQFindWindow::VYNLQFindWindow(const VYNLQReferenceIndex& index, Activated activated, QWidget* parent)
-    : QWidget(parent, Qt::Window), _index(index), _activated(std::move(activated)) {
+    : VYNLQFindWindow(std::move(activated), parent) {
+  SetIndex(&index);
+}
+
+VYNLQFindWindow::VYNLQFindWindow(Activated activated, QWidget* parent)
+    : QWidget(parent, Qt::Window), _index(nullptr), _activated(std::move(activated)) {
   setWindowTitle(QStringLiteral("Find in the knowledge language"));
   setObjectName(QStringLiteral("find"));
   _query = new QLineEdit(this);
@@ -50,6 +63,12 @@ VYNLQFindWindow::VYNLQFindWindow(const VYNLQReferenceIndex& index, Activated act
   connect(_query, &QLineEdit::textChanged, this, [this] { refresh(); });
   connect(_query, &QLineEdit::returnPressed, this, [this] { activate(std::max(0, _results->currentRow())); });
   connect(_results, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { activate(_results->row(item)); });
+  refresh();
+}
+
+void VYNLQFindWindow::SetIndex(const VYNLQReferenceIndex* index) {
+  _index = index;
+  refresh();
 }
 
 void VYNLQFindWindow::Open() {
@@ -61,8 +80,13 @@ void VYNLQFindWindow::Open() {
 }
 
 void VYNLQFindWindow::refresh() {
-  _hits = _index.Search(_query->text().toStdString(), kShownHits);
+  _hits.clear();
   _results->clear();
+  if (_index == nullptr) {
+    addNotice(_results);
+    return;
+  }
+  _hits = _index->Search(_query->text().toStdString(), kShownHits);
   for (const VYNLQReferenceHit& hit : _hits) {
     const VYNLQReferenceItem& item = *hit.item;
     auto* row = new QListWidgetItem(qt(item.name) + QStringLiteral("    ") + QString::fromLatin1(VYNLQReferenceKindName(item.kind)) +
@@ -80,7 +104,18 @@ void VYNLQFindWindow::activate(int row) {
 }
 
 VYNLQUsedByView::VYNLQUsedByView(const VYNLQReferenceIndex& index, VYNLQFindWindow::Activated activated, QWidget* parent)
-    : QTreeWidget(parent), _index(index), _activated(std::move(activated)) {
+    : VYNLQUsedByView(std::move(activated), parent) {
+  SetIndex(&index);
+}
+
+void VYNLQUsedByView::SetIndex(const VYNLQReferenceIndex* index) {
+  _index = index;
+  clear();
+  _leaves.clear();
+}
+
+VYNLQUsedByView::VYNLQUsedByView(VYNLQFindWindow::Activated activated, QWidget* parent)
+    : QTreeWidget(parent), _index(nullptr), _activated(std::move(activated)) {
   setObjectName(QStringLiteral("usedBy"));
   setColumnCount(2);
   setHeaderLabels({QStringLiteral("Used by"), QStringLiteral("Where")});
@@ -94,7 +129,11 @@ VYNLQUsedByView::VYNLQUsedByView(const VYNLQReferenceIndex& index, VYNLQFindWind
 void VYNLQUsedByView::ShowType(const std::string& typeName) {
   clear();
   _leaves.clear();
-  const VYNLQReferenceUses uses = _index.UsedBy(typeName);
+  if (_index == nullptr) {
+    new QTreeWidgetItem(this, {QString::fromUtf8(kVYNLQIndexBeingBuilt)});
+    return;
+  }
+  const VYNLQReferenceUses uses = _index->UsedBy(typeName);
   const std::pair<const char*, const std::vector<const VYNLQReferenceItem*>*> branches[] = {
       {"Direct subtypes", &uses.directSubtypes}, {"All subtypes", &uses.allSubtypes},
       {"Attributes of this type", &uses.attributes}, {"Methods", &uses.methods},
@@ -113,7 +152,18 @@ void VYNLQUsedByView::ShowType(const std::string& typeName) {
 }
 
 VYNLQCompletionPopup::VYNLQCompletionPopup(const VYNLQReferenceIndex& index, QWidget* parent)
-    : QListWidget(parent), _index(index) {
+    : VYNLQCompletionPopup(parent) {
+  SetIndex(&index);
+}
+
+void VYNLQCompletionPopup::SetIndex(const VYNLQReferenceIndex* index) {
+  _index = index;
+  _completion = {};
+  clear();
+  hide();
+}
+
+VYNLQCompletionPopup::VYNLQCompletionPopup(QWidget* parent) : QListWidget(parent), _index(nullptr) {
   setObjectName(QStringLiteral("completion"));
   setWindowFlags(Qt::Popup);
   setMinimumWidth(420);
@@ -122,8 +172,15 @@ VYNLQCompletionPopup::VYNLQCompletionPopup(const VYNLQReferenceIndex& index, QWi
 
 bool VYNLQCompletionPopup::Open(VYNLQEditorDlg* editor) {
   _editor = editor;
-  _completion = VYNLQReferenceComplete(_index, editor);
+  _completion = {};
   clear();
+  if (_index == nullptr) {
+    addNotice(this);
+    show();
+    setFocus();
+    return true;
+  }
+  _completion = VYNLQReferenceComplete(*_index, editor);
   for (const VYNLQReferenceCompletion::Candidate& candidate : _completion.candidates) {
     auto* row = new QListWidgetItem(qt(candidate.text) + QStringLiteral("    ") +
                                         QString::fromLatin1(VYNLQReferenceKindName(candidate.item->kind)) +

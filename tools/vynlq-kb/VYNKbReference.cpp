@@ -21,3 +21,10 @@ std::unique_ptr<VYNLQReferenceIndex> OpenReference(const std::string& folder) {
   return index;
 }
 
+VYNLQOpenedLanguage OpenLanguage(const std::string& folder) {
+  if (!VYNToolCheckFolder(folder, std::cerr)) return {};
+  std::vector<std::string> errors;
+  VYNLQOpenedLanguage opened = VYNLQOpenLanguage(folder, errors);
+  for (const std::string& line : errors) std::cerr << line << '\n';
+  return opened;
+}

@@ -53,7 +53,8 @@ int run(int argc, char** argv) {
 
   int generated = -1;
   AddGenerateCommand(app, generated);
-  const VYNKbCommand referenceCommands[] = {AddFindCommand(app), AddUsesCommand(app), AddExportCommand(app)};
+  const VYNKbCommand referenceCommands[] = {AddFindCommand(app),     AddUsesCommand(app), AddExportCommand(app),
+                                            AddCompleteCommand(app), AddLintCommand(app), AddResolveCommand(app)};
   vynkb::Limits limits = vynkb::CurrentLimits();
   app.add_option("--max-file-size", limits.maxFileBytes, "the largest knowledge.json that is read, in bytes")
       ->default_val(limits.maxFileBytes);

@@ -4,8 +4,10 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QGuiApplication>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -55,6 +57,25 @@ std::vector<int> layoutKey(const VYNDialog* control) {
 }
 
 bool isWindow(const VYNDialog* control) { return dynamic_cast<const VYNDlgWindow*>(control) != nullptr; }
+
+// Shows `text` in the editor by replacing only what differs from what it shows, so that a
+// keystroke in a long formula lays out one change, not the whole text again.
+void showText(QPlainTextEdit* shown, const QString& text) {
+  const QString old = shown->toPlainText();
+  if (old == text) return;
+  const qsizetype shortest = std::min(old.size(), text.size());
+  qsizetype prefix = 0;
+  while (prefix < shortest && old[prefix] == text[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < shortest - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+  // Never between the two halves of a character beyond the first plane.
+  if (prefix > 0 && old[prefix - 1].isHighSurrogate()) --prefix;
+  if (suffix > 0 && old[old.size() - suffix].isLowSurrogate()) --suffix;
+  QTextCursor cursor(shown->document());
+  cursor.setPosition(static_cast<int>(prefix));
+  cursor.setPosition(static_cast<int>(old.size() - suffix), QTextCursor::KeepAnchor);
+  cursor.insertText(text.mid(prefix, text.size() - suffix - prefix));
+}
 
 }  // namespace
 
@@ -163,6 +184,26 @@ bool VYNQtToolkit::EditAction(QWidget* editorWidget, Edit what) {
       break;
   }
   return true;
+}
+
+void VYNQtToolkit::AddEditorKeys(const QList<QKeySequence>& keys, EditorCommand run) {
+  for (const QKeySequence& key : keys)
+    if (!key.isEmpty()) _editorKeys.emplace_back(key, run);
+}
+
+const VYNQtToolkit::EditorCommand* VYNQtToolkit::EditorCommandFor(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  for (const auto& [keys, command] : _editorKeys)
+    if (pressed.matches(keys) == QKeySequence::ExactMatch) return &command;
+  return nullptr;
+}
+
+void VYNQtToolkit::Tell(const QString& message) const {
+  if (_messages) {
+    _messages(message);
+    return;
+  }
+  qWarning("%s", qUtf8Printable(message));
 }
 
 void VYNQtToolkit::RunUserAction(const std::function<void()>& action, const VYNDialog* control,
@@ -561,7 +602,7 @@ void VYNQtToolkit::apply(VYNDialog* control, VYNDialogChange what) {
       if (editor == nullptr) return;
       auto* shown = static_cast<QPlainTextEdit*>(widget);
       const QString text = ToQString(editor->GetText());
-      if (shown->toPlainText() != text) shown->setPlainText(text);
+      showText(shown, text);
       int start = 0;
       int end = 0;
       editor->GetSelection(start, end);
