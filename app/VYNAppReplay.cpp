@@ -267,14 +267,12 @@ bool VYNAppReplayUser::RedoAvailable(VYNFormulaDialog*) { return _window.Action(
 
 VYNUnicodeString VYNAppReplayUser::HelpId() { return fromQString(_window.ShownHelpId()); }
 
-int VYNReplayScript(VYNAppWindow& window, const QString& script, std::ostream& out, std::ostream& err) {
-  std::ifstream file(script.toStdString(), std::ios::binary);
-  if (!file) return -1;
+int VYNReplayScript(VYNAppWindow& window, std::istream& script, std::ostream& out, std::ostream& err) {
   VYNAppReplayUser user(window);
   int failed = 0;
   {
     VYNDriveSession session(out, err, &user);
-    failed = session.Run(file);
+    failed = session.Run(script);
   }
   window.DetachFormula();
   pumpEvents();

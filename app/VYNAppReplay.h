@@ -2,6 +2,7 @@
 #define VYNAppReplay_H
 
 #include <QString>
+#include <istream>
 #include <ostream>
 
 #include "VYNDriveUser.h"
@@ -55,8 +56,8 @@ class VYNAppReplayUser : public VYNDriveUser {
   VYNAppWindow& _window;
 };
 
-/// Runs the script file through the application's windows on the open knowledge base;
-/// answers the number of lines that failed, or -1 when the script cannot be read.
-int VYNReplayScript(VYNAppWindow& window, const QString& script, std::ostream& out, std::ostream& err);
+/// Runs the script read from `script` through the application's windows on the open
+/// knowledge base; answers the number of lines that failed.
+int VYNReplayScript(VYNAppWindow& window, std::istream& script, std::ostream& out, std::ostream& err);
 
 #endif

@@ -127,10 +127,13 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
   holderLayout->setContentsMargins(0, 0, 0, 0);
   setCentralWidget(_formulaHolder);
 
+  // Both show texts of the knowledge base and of the file system: plain text, never rich.
   _helpLabel = new QLabel(this);
   _helpLabel->setObjectName("helpId");
+  _helpLabel->setTextFormat(Qt::PlainText);
   _folderLabel = new QLabel(this);
   _folderLabel->setObjectName("knowledgeBase");
+  _folderLabel->setTextFormat(Qt::PlainText);
   statusBar()->addWidget(_helpLabel, 1);
   statusBar()->addPermanentWidget(_folderLabel);
 
@@ -378,7 +381,12 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
   if (const QString why = notAKnowledgeBase(absolute); !why.isEmpty()) {
     _lastErrors << why;
     showKnowledgeBaseProblems(absolute, false);
-    if (!quiet) QMessageBox::warning(this, tr("Open knowledge base"), why);
+    if (!quiet) {
+      QMessageBox box(QMessageBox::Warning, tr("Open knowledge base"), why, QMessageBox::Ok, this);
+      box.setObjectName("openRefused");
+      box.setTextFormat(Qt::PlainText);
+      box.exec();
+    }
     Refresh();
     return false;
   }
@@ -421,7 +429,7 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
   }
   showKnowledgeBaseProblems(opened ? _folder : absolute, opened);
   _folderLabel->setText(tr("Knowledge base: %1").arg(QFileInfo(_folder).fileName()));
-  _folderLabel->setToolTip(_folder);
+  _folderLabel->setToolTip(VYNQtToolkit::PlainToolTip(_folder));
   setWindowTitle(tr("%1 \u2014 VYNLQ formula editor").arg(QFileInfo(_folder).fileName()));
   if (!opened && !quiet) showBadKnowledgeBase(absolute, _lastErrors);
   Refresh();
@@ -437,7 +445,7 @@ bool VYNAppWindow::Reload() {
 void VYNAppWindow::showKnowledgeBaseProblems(const QString& folder, bool opened) {
   std::vector<std::string> lines;
   if (opened && VYNKnowledgeBase::Data() != nullptr) {
-    lines = KnowledgeBaseWarnings(*VYNKnowledgeBase::Data());
+    lines = AllKnowledgeBaseWarnings(folder.toStdString());
   } else {
     for (const QString& line : _lastErrors) lines.push_back(line.toStdString());
   }
@@ -469,6 +477,8 @@ void VYNAppWindow::showBadKnowledgeBase(const QString& folder, const QStringList
                               static_cast<int>(lines.size()))
                                .arg(folder),
                            &dialog);
+  intro->setObjectName("intro");
+  intro->setTextFormat(Qt::PlainText);
   intro->setWordWrap(true);
   layout->addWidget(intro);
   auto* text = new QPlainTextEdit(lines.join('\n'), &dialog);
@@ -546,6 +556,9 @@ void VYNAppWindow::showHelp() {
   if (!text.isEmpty()) box.setInformativeText(text);
   // The identifier is for whoever writes the help catalog.
   if (!id.isEmpty()) box.setDetailedText(tr("Help identifier: %1").arg(id));
+  // The help text comes from the knowledge base's catalogs: shown as written, never as rich text.
+  box.setTextFormat(Qt::PlainText);
+  for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   box.exec();
 }
 

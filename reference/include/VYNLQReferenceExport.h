@@ -65,6 +65,11 @@ std::string VYNLQReferenceExport(const VYNLQReferenceIndex& index, const std::fi
 std::vector<std::pair<std::string, std::string>> VYNLQReferenceRender(const VYNLQReferenceIndex& index,
                                                                       const VYNLQReferenceExportOptions& options);
 
+/// Where an export with `options` puts each of the index's items (by position in Items()): its
+/// file, relative to the export's folder, and "#" and its anchor; "" for an item on no page.
+std::vector<std::string> VYNLQReferenceLocations(const VYNLQReferenceIndex& index,
+                                                 const VYNLQReferenceExportOptions& options = {});
+
 /// The name of the marker file that an export leaves until it is complete.
 extern const char* const VYNLQReferenceIncompleteMarker;
 

@@ -11,6 +11,13 @@ namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // "dictionary › entry › member"
+// The knowledge base's texts as tool tips that show them as written: Qt takes a tool tip that
+// looks like rich text for rich text, and would load the images it names.
+QString plainToolTip(const QString& text) {
+  if (text.isEmpty()) return text;
+  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 QString placeOf(const VYNLQReferenceItem& item) {
   QString place = qt(item.dictionary) + QStringLiteral(" › ") + qt(item.entry);
   if (!item.attribute.empty()) place += QStringLiteral(" › ") + qt(item.attribute);
@@ -93,7 +100,7 @@ void VYNLQFindWindow::refresh() {
                                         QStringLiteral(" · ") + placeOf(item) + QStringLiteral(" · ") +
                                         QString::fromLatin1(VYNLQReferenceMatchWords(hit.match)),
                                     _results);
-    row->setToolTip(descriptionOf(item));
+    row->setToolTip(plainToolTip(descriptionOf(item)));
   }
   if (!_hits.empty()) _results->setCurrentRow(0);
 }
@@ -145,7 +152,7 @@ void VYNLQUsedByView::ShowType(const std::string& typeName) {
       _leaves.push_back(item);
       auto* leaf = new QTreeWidgetItem(branch, {qt(item->attribute.empty() ? item->entry : item->attribute), placeOf(*item)});
       leaf->setData(0, Qt::UserRole, static_cast<int>(_leaves.size()));
-      leaf->setToolTip(0, descriptionOf(*item));
+      leaf->setToolTip(0, plainToolTip(descriptionOf(*item)));
     }
     branch->setExpanded(items != &uses.allSubtypes);
   }
@@ -186,7 +193,7 @@ bool VYNLQCompletionPopup::Open(VYNLQEditorDlg* editor) {
                                         QString::fromLatin1(VYNLQReferenceKindName(candidate.item->kind)) +
                                         QStringLiteral(" · ") + descriptionOf(*candidate.item),
                                     this);
-    row->setToolTip(placeOf(*candidate.item));
+    row->setToolTip(plainToolTip(placeOf(*candidate.item)));
   }
   if (_completion.candidates.empty()) {
     hide();

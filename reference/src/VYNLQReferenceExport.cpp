@@ -373,6 +373,8 @@ class Exporter {
   std::size_t Pages() const { return _pageCount; }
   /// Writes every file in turn; false at the first that fails, with the sink's failure.
   bool Write(Sink& sink, const std::function<void(std::size_t, std::size_t)>& progress) const;
+  /// The file and anchor of the item at `item` of the index's items; "" for one on no page.
+  std::string Location(std::uint32_t item) const { return _pageOf[item] == kNowhere ? std::string() : href(item); }
 
  private:
   void planDictionaries();
@@ -966,4 +968,12 @@ std::vector<std::pair<std::string, std::string>> VYNLQReferenceRender(const VYNL
   MemorySink sink;
   exporter.Write(sink, options.progress);
   return std::move(sink.files);
+}
+
+std::vector<std::string> VYNLQReferenceLocations(const VYNLQReferenceIndex& index,
+                                                 const VYNLQReferenceExportOptions& options) {
+  const Exporter exporter(index, syntaxOf(options.format), options.pageItems);
+  std::vector<std::string> locations(index.Items().size());
+  for (std::uint32_t item = 0; item < locations.size(); ++item) locations[item] = exporter.Location(item);
+  return locations;
 }

@@ -5,7 +5,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <iostream>
-#include <map>
 #include <mutex>
 #include <thread>
 
@@ -20,7 +19,7 @@ namespace {
 struct ExportOptions {
   std::string folder;
   std::string output;
-  VYNLQReferenceFormat format = VYNLQReferenceFormat::Html;
+  std::string formatName = "html";
   bool force = false;
 };
 
@@ -91,7 +90,7 @@ int runExport(const ExportOptions& options) {
     return VYNToolFailed;
   }
   VYNLQReferenceExportOptions exportOptions;
-  exportOptions.format = options.format;
+  exportOptions.format = options.formatName == "markdown" ? VYNLQReferenceFormat::Markdown : VYNLQReferenceFormat::Html;
   exportOptions.force = options.force;
   exportOptions.progress = [&progress](std::size_t done, std::size_t total) { progress(done, total); };
   const VYNLQReferenceExportReport report = VYNLQReferenceExport(*index, options.output, exportOptions);
@@ -113,11 +112,9 @@ VYNKbCommand AddExportCommand(CLI::App& app) {
   CLI::App* command = app.add_subcommand("export", "Write a static reference of a knowledge base into a folder");
   command->add_option("DIR", options->folder, "the knowledge-base folder")->required();
   command->add_option("OUT", options->output, "the folder to write; made when missing, refused when not empty")->required();
-  const std::map<std::string, VYNLQReferenceFormat> formats{{"html", VYNLQReferenceFormat::Html},
-                                                            {"markdown", VYNLQReferenceFormat::Markdown}};
-  command->add_option("--format", options->format, "html (with a search that runs from disk) or markdown")
-      ->transform(CLI::CheckedTransformer(formats, CLI::ignore_case))
-      ->default_str("html");
+  command->add_option("--format", options->formatName, "html (with a search that runs from disk) or markdown")
+      ->check(VYNToolOneOf({"html", "markdown"}))
+      ->capture_default_str();
   command->add_flag("--force", options->force, "write into a folder that is not empty, or that an export did not finish");
   return {command, [options] { return runExport(*options); }};
 }

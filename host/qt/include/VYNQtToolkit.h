@@ -101,6 +101,9 @@ class VYNQtToolkit : public VYNDialogObserver {
 
   /// The tooltip text of a control: its resource `<name>.Help`, looked up like its title.
   static QString HelpText(const VYNDialog* control);
+  /// `text` made into a tool tip that shows it as written: Qt takes a tool tip that looks like
+  /// rich text for rich text (and would load the images it names), so it is escaped.
+  static QString PlainToolTip(const QString& text);
 
   /// Moves and if need be shrinks a top-level window so that its frame lies inside the
   /// available area of the screen nearest to it (a remembered place may be on a screen that is

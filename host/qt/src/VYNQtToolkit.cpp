@@ -514,6 +514,11 @@ void VYNQtToolkit::orderTabs(VYNDlgWindow* window) {
 // ---------------------------------------------------------------------------------------
 // Showing the toolkit's state
 
+QString VYNQtToolkit::PlainToolTip(const QString& text) {
+  if (text.isEmpty()) return text;
+  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 void VYNQtToolkit::applyAll(VYNDialog* control) {
   for (VYNDialogChange what : {VYNDialogChange::Title, VYNDialogChange::Sensitivity, VYNDialogChange::Lines,
                                VYNDialogChange::Selection, VYNDialogChange::Text, VYNDialogChange::State,
@@ -522,7 +527,7 @@ void VYNQtToolkit::applyAll(VYNDialog* control) {
   auto found = _mirrors.find(control);
   if (found == _mirrors.end() || found->second->widget == nullptr) return;
   const QString help = HelpText(control);
-  if (!help.isEmpty()) found->second->widget->setToolTip(help);
+  if (!help.isEmpty()) found->second->widget->setToolTip(PlainToolTip(help));
 }
 
 void VYNQtToolkit::apply(VYNDialog* control, VYNDialogChange what) {
