@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "VYNUnicodeString.h"
+#include "VYNKnowledgeSession.h"
 
 class QAction;
 class QDockWidget;
@@ -60,9 +61,11 @@ class VYNAppWindow : public QMainWindow {
   /// The folder of the last open asked for, opened or refused: where Reload and the Open
   /// dialog start.
   const QString& LastTriedFolder() const { return _lastTried; }
-  /// Counts the knowledge bases opened in this window, reloads included: what was made from
-  /// the open one is stale once this has changed.
-  std::uint64_t KnowledgeBaseGeneration() const { return _generation; }
+  /// The knowledge base that the window's dialogs run on, with its frames and snapshots.
+  VYNKnowledgeSession& Knowledge() { return _knowledge; }
+  /// The number of the open knowledge base (the session's generation), new at every open,
+  /// reloads included: what was made from the open one is stale once this has changed.
+  std::uint64_t KnowledgeBaseGeneration() const { return _knowledge.Generation(); }
   /// What the last refused open said, one line per problem.
   const QStringList& LastErrors() const { return _lastErrors; }
 
@@ -131,6 +134,7 @@ class VYNAppWindow : public QMainWindow {
   void returnFocusAfterInsertion();
   QSettings& settings();
 
+  VYNKnowledgeSession _knowledge;
   QSettings* _settings;
   std::unique_ptr<QSettings> _ownSettings;
   std::unique_ptr<VYNQtToolkit> _toolkit;
@@ -145,7 +149,6 @@ class VYNAppWindow : public QMainWindow {
   bool _formulaRestored = false;
   bool _geometryRestored = false;
   bool _shownOnce = false;
-  std::uint64_t _generation = 0;
   QStringList _lastErrors;
   std::map<QString, QMenu*> _menus;
   std::map<QString, QAction*> _actions;
