@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "VYNAppLanguage.h"
 #include "VYNAppWindow.h"
 #include "VYNFormulaDialog.h"
 #include "VYNKnowledgeBase.h"
@@ -41,8 +42,16 @@ class VYNAppReference : public QObject {
     connect(_dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
       if (visible) follow();
     });
+    _languageFeatures = new VYNAppLanguage(
+        _window,
+        [this](bool build) -> const VYNLQLanguage* {
+          if (!build) return indexIsCurrent() ? _language.get() : nullptr;
+          return index() == nullptr ? nullptr : _language.get();
+        },
+        [this](const VYNLQReferenceItem& item) { show(item); });
     follow();
   }
+  ~VYNAppReference() override { delete _languageFeatures; }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     if (event->type() != QEvent::KeyPress) return false;
@@ -99,21 +108,28 @@ class VYNAppReference : public QObject {
     return _window.Formula() == nullptr ? nullptr : _window.Formula()->Toolbar()->GetBrowser();
   }
 
+  bool indexIsCurrent() const {
+    return _index != nullptr && VYNKnowledgeBase::IsOpen() && VYNKnowledgeBase::Data() == _indexedData &&
+           _window.KnowledgeBaseFolder() == _indexedFolder;
+  }
+
   // The index of the open knowledge base, made again (with the widgets over it) when another
   // one was opened since.
   const VYNLQReferenceIndex* index() {
     if (!VYNKnowledgeBase::IsOpen()) return nullptr;
     const void* data = VYNKnowledgeBase::Data();
-    if (_index != nullptr && data == _indexedData && _window.KnowledgeBaseFolder() == _indexedFolder) return _index.get();
+    if (indexIsCurrent()) return _index.get();
     _find.reset();
     _popup.reset();
     _usedBy = nullptr;
     _dock->setWidget(nullptr);
+    _language.reset();
     _index = VYNLQReferenceIndex::Build();
+    _language = std::make_unique<VYNLQLanguage>(*_index, VYNLQReferenceHelpIds(*_index));
     _indexedData = data;
     _indexedFolder = _window.KnowledgeBaseFolder();
     _find = std::make_unique<VYNLQFindWindow>(*_index, [this](const VYNLQReferenceItem& item) { show(item); }, &_window);
-    _popup = std::make_unique<VYNLQCompletionPopup>(*_index, &_window);
+    _popup = std::make_unique<VYNLQCompletionPopup>(*_language, &_window);
     _popup->SetAccepted([this] { _window.Refresh(); });
     _popup->installEventFilter(this);
     _usedBy = new VYNLQUsedByView(*_index, [this](const VYNLQReferenceItem& item) { show(item); }, _dock);
@@ -153,6 +169,7 @@ class VYNAppReference : public QObject {
       _editorWidget = widget;
       if (widget != nullptr) widget->installEventFilter(this);
     }
+    _languageFeatures->Follow(qobject_cast<QPlainTextEdit*>(widget));
     if (!_dock->isVisible() || browser() == nullptr || index() == nullptr) return;
     const VYNLQReferenceItem* section = VYNLQReferenceSelectedSection(*_index, browser());
     const std::string shown = section == nullptr ? "" : section->dictionary + '\n' + section->entry;
@@ -168,6 +185,8 @@ class VYNAppReference : public QObject {
   QDockWidget* _dock = nullptr;
   QPointer<QWidget> _editorWidget;
   std::unique_ptr<VYNLQReferenceIndex> _index;
+  std::unique_ptr<VYNLQLanguage> _language;  // over _index
+  VYNAppLanguage* _languageFeatures = nullptr;
   const void* _indexedData = nullptr;
   QString _indexedFolder;
   std::unique_ptr<VYNLQFindWindow> _find;

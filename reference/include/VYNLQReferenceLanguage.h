@@ -3,15 +3,16 @@
 
 // What an editor of formulas knows about the language: the member path before the caret
 // resolved step by step, completion by type, parameter hints, hover texts, definitions and
-// member warnings. Everything is answered from the reference index; words are delimited by the
-// module's formula editor, so the language's separators are the editor's own.
+// member warnings. Everything is answered from the reference index; words end where the
+// module's formula editor ends its plain token, so the language's separators are the editor's own.
 //
 //   VYNLQLanguage language(*index);
 //   VYNLQCompletionList list = language.Complete("Result = Hole.", 14);
 //   for (const VYNLQMemberWarning& warning : language.Lint(formula)) ...
 //
 // Positions are counted in characters (code points) of the formula, from 0; a caret out of
-// range counts as the nearest end. An object answers from one thread at a time.
+// range counts as the nearest end. The object holds no host object after it is made and may
+// answer from any thread.
 
 #include <cstddef>
 #include <functional>

@@ -1,6 +1,7 @@
 #include "VYNLQReferenceLanguage.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <set>
@@ -143,44 +144,44 @@ std::size_t VYNLQNameDistance(std::string_view a, std::string_view b) {
 
 // --- Words: the module's editor delimits them ----------------------------------------------------
 
-// A private formula editor that is shown a window of the formula around a position and asked for
-// its plain token there. The window grows until the token no longer touches its edge, so a
-// word costs about its own length whatever the length of the formula.
+// Which characters end a word, as the module's formula editor decides in its plain mode: it
+// is asked once, for every ASCII character and for one beyond, with a private editor that lives
+// only while it answers (and so is never shown by a window system). Beyond ASCII the editor
+// compares no character with its separators, so one answer stands for all of them.
 struct VYNLQLanguage::Words {
-  Words() : window(new VYNDlgDialog(nullptr, "languageWords")), editor(new VYNLQEditorDlg(window, "editor", 0)) {}
-  ~Words() { delete window; }
-  Words(const Words&) = delete;
-  Words& operator=(const Words&) = delete;
-
-  int tokenLength(const Chars& chars, int from, int to, int caret) const {
-    editor->SetText(VYNUnicodeString(chars.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))), 0);
-    editor->SetSelection(caret, caret);
-    VYNUnicodeString token;
-    editor->GetTokenBelowCursor(token, 0);
-    return token.GetLengthInChar();
+  Words() {
+    auto* window = new VYNDlgDialog(nullptr, "languageWords");
+    auto* editor = new VYNLQEditorDlg(window, "editor", 0);
+    const auto separates = [editor](char32_t c) {
+      editor->SetText(VYNUnicodeString(std::u32string{U'a', c, U'b'}), 0);
+      editor->SetSelection(1, 1);
+      VYNUnicodeString token;
+      editor->GetTokenBelowCursor(token, 0);
+      return token.GetLengthInChar() == 1;
+    };
+    for (char32_t c = 0; c < 128; ++c) ascii[c] = separates(c);
+    beyondAscii = separates(U'\u00e9');
+    delete window;
   }
+
+  bool Separates(char32_t c) const { return c < 128 ? ascii[c] : beyondAscii; }
 
   // Where the word that ends at `position` begins.
   int WordStart(const Chars& chars, int position) const {
-    for (int span = 64;; span *= 2) {
-      const int from = std::max(0, position - span);
-      const int length = tokenLength(chars, from, position, position - from);
-      if (length < position - from || from == 0) return position - length;
-    }
+    int start = position;
+    while (start > 0 && !Separates(chars[static_cast<std::size_t>(start - 1)])) --start;
+    return start;
   }
   // Where the word that begins at `position` ends.
   int WordEnd(const Chars& chars, int position) const {
     const int size = static_cast<int>(chars.size());
-    for (int span = 64;; span *= 2) {
-      const int to = std::min(size, position + span);
-      const int length = tokenLength(chars, position, to, 0);
-      if (length < to - position || to == size) return position + length;
-    }
+    int end = position;
+    while (end < size && !Separates(chars[static_cast<std::size_t>(end)])) ++end;
+    return end;
   }
 
-  VYNDlgDialog* window;
-  VYNLQEditorDlg* editor;
-  std::mutex lock;  // one word at a time
+  std::array<bool, 128> ascii{};
+  bool beyondAscii = false;
 };
 
 namespace {
@@ -473,7 +474,6 @@ int clampCaret(const Chars& chars, int caret) { return std::clamp(caret, 0, stat
 std::string VYNLQLanguage::HelpId(const VYNLQReferenceItem& item) const { return _helpIds ? _helpIds(item) : ""; }
 
 VYNLQResolution VYNLQLanguage::Resolve(const VYNUnicodeString& text, int caret) const {
-  const std::lock_guard<std::mutex> guard(_words->lock);
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   caret = clampCaret(chars, caret);
@@ -487,7 +487,6 @@ VYNLQResolution VYNLQLanguage::Resolve(const VYNUnicodeString& text, int caret) 
 }
 
 VYNLQCompletionList VYNLQLanguage::Complete(const VYNUnicodeString& text, int caret, std::size_t limit) const {
-  const std::lock_guard<std::mutex> guard(_words->lock);
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   caret = clampCaret(chars, caret);
@@ -575,7 +574,6 @@ void splitParameters(VYNLQSignatureHelp& help) {
 }  // namespace
 
 std::optional<VYNLQSignatureHelp> VYNLQLanguage::SignatureHelp(const VYNUnicodeString& text, int caret) const {
-  const std::lock_guard<std::mutex> guard(_words->lock);
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   caret = clampCaret(chars, caret);
@@ -634,7 +632,6 @@ std::string hoverText(const VYNLQPathStep& step) {
 }  // namespace
 
 std::optional<VYNLQHover> VYNLQLanguage::Hover(const VYNUnicodeString& text, int position) const {
-  const std::lock_guard<std::mutex> guard(_words->lock);
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   position = clampCaret(chars, position);
@@ -658,7 +655,6 @@ std::optional<VYNLQDefinition> VYNLQLanguage::Definition(const VYNUnicodeString&
 }
 
 std::vector<VYNLQMemberWarning> VYNLQLanguage::Lint(const VYNUnicodeString& text) const {
-  const std::lock_guard<std::mutex> guard(_words->lock);
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   const int size = static_cast<int>(chars.size());

@@ -17,6 +17,7 @@
 #include "VYNLQBrowserDlg.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQReferenceTestBase.h"
+#include "VYNAppWindowFixture.h"
 #include "VYNLQReferenceWidgets.h"
 #include "VYNLQToolbarDlg.h"
 
@@ -26,14 +27,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "VYNReferenceTests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* application = new QApplication(argc, argv);
-  return *application;
-}
+QApplication& Application() { return vyntest::ReferenceTestApplication(); }
 
 std::string Selected(VYNLQBrowserDlg* browser, const char* list) {
   return vyntest::SelectedLine(dynamic_cast<VYNDlgSelectorList*>(browser->FindChild(list)));

@@ -1,0 +1,67 @@
+#ifndef VYNAppLanguage_H
+#define VYNAppLanguage_H
+
+// The language in the formula editor's widget: parameter hints above the caret, hover
+// tooltips, go to definition (F12, Ctrl+click), member warnings underlined and listed in the
+// Problems dock, and their quick fix (Ctrl+.). Warnings, hints and hover wait for the index
+// that completion, Find or go to definition builds. Everything is worked out after the keystroke
+// has been handled, once for a burst of them, and an answer for a text that changed since is
+// dropped. Changes of the text go through the editor's own editing path.
+
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <functional>
+#include <vector>
+
+#include "VYNLQReferenceLanguage.h"
+
+class QPlainTextEdit;
+class VYNAppWindow;
+class VYNLQEditorDlg;
+class VYNLQParameterHint;
+
+class VYNAppLanguage : public QObject {
+ public:
+  /// The language of the open knowledge base (null when none). With `build` false it is only
+  /// the one made already: reading the whole model for the index loads what the browser has
+  /// not loaded yet, which only a request of the user's may do.
+  using Language = std::function<const VYNLQLanguage*(bool build)>;
+  using Show = std::function<void(const VYNLQReferenceItem&)>;
+  /// `show` brings the dictionary browser to an item as the user's clicks would.
+  VYNAppLanguage(VYNAppWindow& window, Language language, Show show);
+
+  /// Follows the formula editor's widget (the window calls it after every user action).
+  void Follow(QPlainTextEdit* widget);
+  /// Opens the browser on the name under the caret; false when it names nothing.
+  bool GoToDefinition();
+  /// Replaces the warned name under the caret (or the first of its line) by the suggestion,
+  /// in one undo step; false when there is nothing to fix there.
+  bool QuickFix();
+  /// The warnings of the formula as last worked out.
+  const std::vector<VYNLQMemberWarning>& Warnings() const { return _warnings; }
+  VYNLQParameterHint* Hint() const { return _hint; }
+  /// Works out warnings and hints now (the timer does it after each change).
+  void Analyse();
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  VYNLQEditorDlg* editor() const;
+  int characterAt(QPoint viewportPoint) const;
+  bool goTo(int character);
+  void schedule();
+
+  VYNAppWindow& _window;
+  Language _language;
+  Show _show;
+  QPointer<QPlainTextEdit> _widget;
+  VYNLQParameterHint* _hint = nullptr;
+  QTimer _later;
+  std::vector<VYNLQMemberWarning> _warnings;
+  const VYNLQLanguage* _analysedWith = nullptr;
+  std::string _analysedText;
+};
+
+#endif
