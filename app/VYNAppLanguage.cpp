@@ -29,8 +29,12 @@ int caretOf(VYNLQEditorDlg* editor) {
 
 }  // namespace
 
-VYNAppLanguage::VYNAppLanguage(VYNAppWindow& window, Language language, Show show)
-    : QObject(&window), _window(window), _language(std::move(language)), _show(std::move(show)) {
+VYNAppLanguage::VYNAppLanguage(VYNAppWindow& window, Language language, Show show, std::function<bool()> completing)
+    : QObject(&window),
+      _window(window),
+      _language(std::move(language)),
+      _show(std::move(show)),
+      _completing(std::move(completing)) {
   _hint = new VYNLQParameterHint(&_window);
   _later.setSingleShot(true);
   _later.setInterval(0);
@@ -60,14 +64,12 @@ void VYNAppLanguage::Follow(QPlainTextEdit* widget) {
     if (widget != nullptr) {
       widget->viewport()->installEventFilter(this);
       widget->viewport()->setMouseTracking(true);
-      connect(widget, &QPlainTextEdit::textChanged, this, [this] { schedule(); });
-      connect(widget, &QPlainTextEdit::cursorPositionChanged, this, [this] { schedule(); });
+      connect(widget, &QPlainTextEdit::textChanged, this, [this] { Schedule(); });
+      connect(widget, &QPlainTextEdit::cursorPositionChanged, this, [this] { Schedule(); });
     }
   }
-  schedule();
+  Schedule();
 }
-
-void VYNAppLanguage::schedule() { _later.start(); }
 
 void VYNAppLanguage::Analyse() {
   const VYNLQLanguage* language = _language(false);
@@ -85,10 +87,13 @@ void VYNAppLanguage::Analyse() {
   // would be stale, and the next change asks again.
   if (_widget->toPlainText().toStdString() != utf8) return;
   const int caret = caretOf(dlg);
-  if (utf8 != _analysedText || language != _analysedWith) {
+  const bool completing = _completing && _completing();
+  if (utf8 != _analysedText || language != _analysedWith || completing != _analysedCompleting) {
     _analysedText = utf8;
     _analysedWith = language;
+    _analysedCompleting = completing;
     _warnings = language->Lint(text);
+    if (completing) std::erase_if(_warnings, [caret](const VYNLQMemberWarning& warning) { return warning.end == caret; });
     VYNLQDecorateWarnings(_widget, _warnings);
     std::vector<VYNAppProblem> problems;
     for (const VYNLQMemberWarning& warning : _warnings) {

@@ -29,7 +29,9 @@ class VYNAppLanguage : public QObject {
   using Language = std::function<const VYNLQLanguage*(bool build)>;
   using Show = std::function<void(const VYNLQReferenceItem&)>;
   /// `show` brings the dictionary browser to an item as the user's clicks would.
-  VYNAppLanguage(VYNAppWindow& window, Language language, Show show);
+  /// While `completing` answers true, the word before the caret is being completed: a
+  /// warning on it would only say that it is not finished, and is not shown.
+  VYNAppLanguage(VYNAppWindow& window, Language language, Show show, std::function<bool()> completing);
 
   /// Follows the formula editor's widget (the window calls it after every user action).
   void Follow(QPlainTextEdit* widget);
@@ -43,6 +45,8 @@ class VYNAppLanguage : public QObject {
   VYNLQParameterHint* Hint() const { return _hint; }
   /// Works out warnings and hints now (the timer does it after each change).
   void Analyse();
+  /// Works them out once the events waiting now have been handled.
+  void Schedule() { _later.start(); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -51,17 +55,18 @@ class VYNAppLanguage : public QObject {
   VYNLQEditorDlg* editor() const;
   int characterAt(QPoint viewportPoint) const;
   bool goTo(int character);
-  void schedule();
 
   VYNAppWindow& _window;
   Language _language;
   Show _show;
+  std::function<bool()> _completing;
   QPointer<QPlainTextEdit> _widget;
   VYNLQParameterHint* _hint = nullptr;
   QTimer _later;
   std::vector<VYNLQMemberWarning> _warnings;
   const VYNLQLanguage* _analysedWith = nullptr;
   std::string _analysedText;
+  bool _analysedCompleting = false;
 };
 
 #endif

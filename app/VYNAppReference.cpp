@@ -48,12 +48,15 @@ class VYNAppReference : public QObject {
           if (!build) return indexIsCurrent() ? _language.get() : nullptr;
           return index() == nullptr ? nullptr : _language.get();
         },
-        [this](const VYNLQReferenceItem& item) { show(item); });
+        [this](const VYNLQReferenceItem& item) { show(item); },
+        [this] { return _popup != nullptr && _popup->isVisible(); });
     follow();
   }
   ~VYNAppReference() override { delete _languageFeatures; }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // The warning on the word being completed shows again once the list has closed.
+    if (_popup != nullptr && watched == _popup.get() && event->type() == QEvent::Hide) _languageFeatures->Schedule();
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (_popup != nullptr && watched == _popup.get()) return typeThroughPopup(*key);
