@@ -72,7 +72,7 @@ void VYNAppLanguage::Follow(QPlainTextEdit* widget) {
 }
 
 void VYNAppLanguage::Analyse() {
-  const VYNLQLanguage* language = _language(false);
+  const VYNLQLanguage* language = _language();
   VYNLQEditorDlg* dlg = editor();
   if (language == nullptr || dlg == nullptr || _widget == nullptr) {
     _hint->ShowHelp(std::nullopt, {});
@@ -123,7 +123,7 @@ bool VYNAppLanguage::goTo(int character) {
 }
 
 bool VYNAppLanguage::GoToDefinition() {
-  const VYNLQLanguage* language = _language(true);
+  const VYNLQLanguage* language = _language();
   VYNLQEditorDlg* dlg = editor();
   if (language == nullptr || dlg == nullptr) return false;
   const std::optional<VYNLQDefinition> definition = language->Definition(dlg->GetText(), caretOf(dlg));
@@ -136,7 +136,7 @@ bool VYNAppLanguage::GoToDefinition() {
 }
 
 bool VYNAppLanguage::QuickFix() {
-  const VYNLQLanguage* language = _language(true);
+  const VYNLQLanguage* language = _language();
   VYNLQEditorDlg* dlg = editor();
   if (language == nullptr || dlg == nullptr) return false;
   const VYNUnicodeString text = dlg->GetText();
@@ -180,7 +180,7 @@ bool VYNAppLanguage::eventFilter(QObject* watched, QEvent* event) {
                      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
                      (static_cast<QMouseEvent*>(event)->modifiers() & Qt::ControlModifier);
   if (event->type() != QEvent::ToolTip && !click) return false;
-  const VYNLQLanguage* language = _language(click);
+  const VYNLQLanguage* language = _language();
   VYNLQEditorDlg* dlg = editor();
   if (language == nullptr || dlg == nullptr) return false;
   if (event->type() == QEvent::ToolTip) {

@@ -3,8 +3,8 @@
 
 // The language in the formula editor's widget: parameter hints above the caret, hover
 // tooltips, go to definition (F12, Ctrl+click), member warnings underlined and listed in the
-// Problems dock, and their quick fix (Ctrl+.). Warnings, hints and hover wait for the index
-// that completion, Find or go to definition builds. Everything is worked out after the keystroke
+// Problems dock, and their quick fix (Ctrl+.). They start once the index of the knowledge base
+// has been built. Everything is worked out after the keystroke
 // has been handled, once for a burst of them, and an answer for a text that changed since is
 // dropped. Changes of the text go through the editor's own editing path.
 
@@ -23,10 +23,8 @@ class VYNLQParameterHint;
 
 class VYNAppLanguage : public QObject {
  public:
-  /// The language of the open knowledge base (null when none). With `build` false it is only
-  /// the one made already: reading the whole model for the index loads what the browser has
-  /// not loaded yet, which only a request of the user's may do.
-  using Language = std::function<const VYNLQLanguage*(bool build)>;
+  /// The language of the open knowledge base (null while its index is being built).
+  using Language = std::function<const VYNLQLanguage*()>;
   using Show = std::function<void(const VYNLQReferenceItem&)>;
   /// `show` brings the dictionary browser to an item as the user's clicks would.
   /// While `completing` answers true, the word before the caret is being completed: a

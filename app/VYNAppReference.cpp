@@ -4,28 +4,68 @@
 #include <QApplication>
 #include <QDockWidget>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "VYNAppLanguage.h"
 #include "VYNAppWindow.h"
 #include "VYNFormulaDialog.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserDlg.h"
+#include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQEditorDlg.h"
+#include "VYNLQReferenceLanguage.h"
 #include "VYNLQReferenceWidgets.h"
 #include "VYNLQToolbarDlg.h"
 #include "VYNQtToolkit.h"
 
 namespace {
 
+std::mutex hookLock;
+std::function<void(std::uint64_t)>& buildHook() {
+  static std::function<void(std::uint64_t)> hook;
+  return hook;
+}
+
+std::function<void(std::uint64_t)> currentBuildHook() {
+  std::lock_guard<std::mutex> lock(hookLock);
+  return buildHook();
+}
+
 // The reference's part of one main window; a child of the window, gone with it.
+//
+// The index of each opened knowledge base is built by a worker thread from the model read on
+// the window's thread when the knowledge base opens: the window goes on answering meanwhile,
+// the status bar shows that the index is being built, and Find, completion and "Used by" say
+// so until it is there. Each opened knowledge base has a generation number; an index built
+// for an earlier one is dropped when it arrives.
 class VYNAppReference : public QObject {
  public:
   explicit VYNAppReference(VYNAppWindow& window) : QObject(&window), _window(window) {
+    setObjectName("reference");
+    _progress = new QProgressBar(&_window);
+    _progress->setObjectName("indexProgress");
+    _progress->setRange(0, 0);
+    _progress->setMaximumWidth(120);
+    _progress->setToolTip(QString::fromUtf8(kVYNLQIndexBeingBuilt));
+    _progress->hide();
+    _progressLabel = new QLabel(tr("Indexing\u2026"), &_window);
+    _progressLabel->setObjectName("indexStatus");
+    _progressLabel->hide();
+    _window.statusBar()->addPermanentWidget(_progressLabel);
+    _window.statusBar()->addPermanentWidget(_progress);
     QAction* find = _window.Menu("Tools")->addAction(tr("&Find in the language..."));
     find->setObjectName("find");
     find->setShortcut(QKeySequence("Ctrl+Shift+F"));
@@ -42,17 +82,32 @@ class VYNAppReference : public QObject {
     connect(_dock, &QDockWidget::visibilityChanged, this, [this](bool visible) {
       if (visible) follow();
     });
+    _find = std::make_unique<VYNLQFindWindow>([this](const VYNLQReferenceItem& item) { show(item); }, &_window);
+    _popup = std::make_unique<VYNLQCompletionPopup>(&_window);
+    _popup->SetAccepted([this] { _window.Refresh(); });
+    _popup->installEventFilter(this);
+    _usedBy = new VYNLQUsedByView([this](const VYNLQReferenceItem& item) { show(item); }, _dock);
+    _dock->setWidget(_usedBy);
+    // The language asks the module's editor for its separators here, on the window's thread,
+    // before the workers make languages.
+    VYNLQLanguagePrepare();
     _languageFeatures = new VYNAppLanguage(
-        _window,
-        [this](bool build) -> const VYNLQLanguage* {
-          if (!build) return indexIsCurrent() ? _language.get() : nullptr;
-          return index() == nullptr ? nullptr : _language.get();
-        },
+        _window, [this]() -> const VYNLQLanguage* { return _language.get(); },
         [this](const VYNLQReferenceItem& item) { show(item); },
         [this] { return _popup != nullptr && _popup->isVisible(); });
     follow();
   }
-  ~VYNAppReference() override { delete _languageFeatures; }
+
+  // An index still being built is waited for: its thread uses nothing of the window.
+  ~VYNAppReference() override {
+    for (Worker& worker : _workers) worker.thread.join();
+    delete _languageFeatures;
+  }
+
+  /// The generation of the knowledge base whose index is shown (0: none yet).
+  std::uint64_t ReadyGeneration() const { return _index != nullptr ? _indexGeneration : 0; }
+  std::uint64_t Generation() const { return _generation; }
+  int DroppedIndexes() const { return _dropped; }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
     // The warning on the word being completed shows again once the list has closed.
@@ -85,7 +140,9 @@ class VYNAppReference : public QObject {
   }
 
   // While the list is open, what the user types still goes to the editor, and the list follows
-  // the token; the list keeps the keys that choose in it.
+  // the token; the list keeps the keys that choose in it. Any other key closes the list and
+  // goes where it goes with the list closed: the editor's own keys (undo, redo, the clipboard,
+  // the arrows) to the editor, a shortcut of the window to its action.
   bool typeThroughPopup(const QKeyEvent& key) {
     switch (key.key()) {
       case Qt::Key_Return: case Qt::Key_Enter: case Qt::Key_Tab: case Qt::Key_Escape: case Qt::Key_Up:
@@ -94,12 +151,44 @@ class VYNAppReference : public QObject {
       default:
         break;
     }
-    const bool erase = key.key() == Qt::Key_Backspace;
-    if (_editorWidget == nullptr || (!erase && (key.text().isEmpty() || !key.text().at(0).isPrint()))) return false;
+    if (_editorWidget == nullptr) return false;
     QKeyEvent forwarded(QEvent::KeyPress, key.key(), key.modifiers(), key.text());
+    const bool typing = key.key() == Qt::Key_Backspace ||
+                        ((key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) == 0 &&
+                         !key.text().isEmpty() && key.text().at(0).isPrint());
+    if (typing) {
+      QApplication::sendEvent(_editorWidget, &forwarded);
+      complete();
+      return true;
+    }
+    const bool editorKey = _window.Toolkit().EditorCommandFor(key) != nullptr;
+    if (!editorKey) {
+      if (QAction* action = shortcutAction(key)) {
+        _popup->hide();
+        action->trigger();
+        return true;
+      }
+    }
+    // Modifier keys alone wait for the key they go with.
+    if (key.key() == Qt::Key_Control || key.key() == Qt::Key_Shift || key.key() == Qt::Key_Alt ||
+        key.key() == Qt::Key_Meta)
+      return true;
+    _popup->hide();
+    _editorWidget->setFocus();
     QApplication::sendEvent(_editorWidget, &forwarded);
-    complete();
     return true;
+  }
+
+  // The enabled action of the main window whose shortcut is `key`, among those that answer
+  // anywhere in the window; null when there is none.
+  QAction* shortcutAction(const QKeyEvent& key) const {
+    const QKeySequence pressed(key.keyCombination());
+    for (QAction* action : _window.findChildren<QAction*>()) {
+      if (!action->isEnabled() || action->shortcutContext() == Qt::WidgetShortcut) continue;
+      for (const QKeySequence& shortcut : action->shortcuts())
+        if (shortcut.matches(pressed) == QKeySequence::ExactMatch) return action;
+    }
+    return nullptr;
   }
 
   VYNLQFindWindow* Find() const { return _find.get(); }
@@ -111,38 +200,86 @@ class VYNAppReference : public QObject {
     return _window.Formula() == nullptr ? nullptr : _window.Formula()->Toolbar()->GetBrowser();
   }
 
-  bool indexIsCurrent() const {
-    return _index != nullptr && VYNKnowledgeBase::IsOpen() && VYNKnowledgeBase::Data() == _indexedData &&
-           _window.KnowledgeBaseFolder() == _indexedFolder;
+  // When another knowledge base was opened since the last look, its model is read here, on
+  // the window's thread that owns the host's objects, and a worker builds the index from it.
+  void followKnowledgeBase() {
+    const std::uint64_t generation = _window.KnowledgeBaseGeneration();
+    if (generation == _generation) return;
+    _generation = generation;
+    setIndex(nullptr, nullptr, 0);
+    if (!VYNKnowledgeBase::IsOpen()) return;
+    auto model = std::make_shared<VYNLQReferenceModel>(VYNLQReferenceIndex::ReadModel());
+    // Reading loads every dictionary through the process-wide type factory; the browser is
+    // not open yet, so the factory is dropped again and the browser loads what it needs, in
+    // its own order, as if the model had never been read.
+    if (browser() == nullptr) VYNLQBrowserTypeFactory::deleteFactory();
+    _progress->show();
+    _progressLabel->show();
+    reapWorkers();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, model, generation, done] {
+      if (const std::function<void(std::uint64_t)> hook = currentBuildHook()) hook(generation);
+      std::shared_ptr<VYNLQReferenceIndex> built =
+          VYNLQReferenceIndex::FromItems(std::move(model->items), std::move(model->dictionaries));
+      // The language over it, with the help identifiers that the window's thread reads from
+      // the catalogs once the index has arrived.
+      auto helpIds = std::make_shared<std::function<std::string(const VYNLQReferenceItem&)>>();
+      std::shared_ptr<VYNLQLanguage> language = std::make_shared<VYNLQLanguage>(
+          *built, [helpIds](const VYNLQReferenceItem& item) { return *helpIds ? (*helpIds)(item) : std::string(); });
+      // Delivered on the window's thread; this object waits for the thread before it goes, so
+      // that it outlives the posting (a posted call still pending then goes with it).
+      QMetaObject::invokeMethod(
+          this,
+          [this, built, language, helpIds, generation] {
+            if (generation == _generation && VYNKnowledgeBase::IsOpen()) *helpIds = VYNLQReferenceHelpIds(*built);
+            arrived(built, language, generation);
+          },
+          Qt::QueuedConnection);
+      done->store(true);
+    });
+    _workers.push_back({std::move(thread), std::move(done)});
   }
 
-  // The index of the open knowledge base, made again (with the widgets over it) when another
-  // one was opened since.
-  const VYNLQReferenceIndex* index() {
-    if (!VYNKnowledgeBase::IsOpen()) return nullptr;
-    const void* data = VYNKnowledgeBase::Data();
-    if (indexIsCurrent()) return _index.get();
-    _find.reset();
-    _popup.reset();
-    _usedBy = nullptr;
-    _dock->setWidget(nullptr);
-    _language.reset();
-    _index = VYNLQReferenceIndex::Build();
-    _language = std::make_unique<VYNLQLanguage>(*_index, VYNLQReferenceHelpIds(*_index));
-    _indexedData = data;
-    _indexedFolder = _window.KnowledgeBaseFolder();
-    _find = std::make_unique<VYNLQFindWindow>(*_index, [this](const VYNLQReferenceItem& item) { show(item); }, &_window);
-    _popup = std::make_unique<VYNLQCompletionPopup>(*_language, &_window);
-    _popup->SetAccepted([this] { _window.Refresh(); });
-    _popup->installEventFilter(this);
-    _usedBy = new VYNLQUsedByView(*_index, [this](const VYNLQReferenceItem& item) { show(item); }, _dock);
-    _dock->setWidget(_usedBy);
-    _shownSection.clear();
-    return _index.get();
+  void arrived(const std::shared_ptr<VYNLQReferenceIndex>& built, const std::shared_ptr<VYNLQLanguage>& language,
+               std::uint64_t generation) {
+    if (generation != _generation) {
+      ++_dropped;
+      return;
+    }
+    setIndex(built, language, generation);
+  }
+
+  void setIndex(std::shared_ptr<VYNLQReferenceIndex> index, std::shared_ptr<VYNLQLanguage> language,
+                std::uint64_t generation) {
+    _find->SetIndex(index.get());
+    _popup->SetLanguage(language.get());
+    _usedBy->SetIndex(index.get());
+    // The language answers from the index: it goes first.
+    _language = std::move(language);
+    _index = std::move(index);
+    _indexGeneration = generation;
+    _shownSection = "\n";
+    _progress->setVisible(_index == nullptr && _generation != 0 && VYNKnowledgeBase::IsOpen());
+    _progressLabel->setVisible(_progress->isVisible());
+    if (_index != nullptr) follow();
+    _languageFeatures->Schedule();
+  }
+
+  // Joins the workers that have finished; those of earlier generations may still run.
+  void reapWorkers() {
+    std::vector<Worker> running;
+    for (Worker& worker : _workers) {
+      if (worker.done->load())
+        worker.thread.join();
+      else
+        running.push_back(std::move(worker));
+    }
+    _workers = std::move(running);
   }
 
   void openFind() {
-    if (index() != nullptr) _find->Open();
+    followKnowledgeBase();
+    _find->Open();
   }
 
   // Brings the browser, opened first when needed, to the item as the user's clicks would.
@@ -158,7 +295,10 @@ class VYNAppReference : public QObject {
 
   void complete() {
     VYNLQEditorDlg* editor = editorDlg();
-    if (editor == nullptr || index() == nullptr || !_popup->Open(editor)) return;
+    followKnowledgeBase();
+    if (editor == nullptr || !_popup->Open(editor)) return;
+    if (_index == nullptr)
+      _window.statusBar()->showMessage(QString::fromUtf8(kVYNLQIndexBeingBuilt), 3000);
     auto* text = qobject_cast<QPlainTextEdit*>(_editorWidget.data());
     const QPoint at = text != nullptr ? text->viewport()->mapToGlobal(text->cursorRect().bottomLeft())
                                       : _editorWidget->mapToGlobal(QPoint(0, _editorWidget->height()));
@@ -172,8 +312,9 @@ class VYNAppReference : public QObject {
       _editorWidget = widget;
       if (widget != nullptr) widget->installEventFilter(this);
     }
-    _languageFeatures->Follow(qobject_cast<QPlainTextEdit*>(widget));
-    if (!_dock->isVisible() || browser() == nullptr || index() == nullptr) return;
+    if (_languageFeatures != nullptr) _languageFeatures->Follow(qobject_cast<QPlainTextEdit*>(widget));
+    followKnowledgeBase();
+    if (!_dock->isVisible() || browser() == nullptr || _index == nullptr) return;
     const VYNLQReferenceItem* section = VYNLQReferenceSelectedSection(*_index, browser());
     const std::string shown = section == nullptr ? "" : section->dictionary + '\n' + section->entry;
     if (shown == _shownSection) return;
@@ -187,11 +328,19 @@ class VYNAppReference : public QObject {
   VYNAppWindow& _window;
   QDockWidget* _dock = nullptr;
   QPointer<QWidget> _editorWidget;
-  std::unique_ptr<VYNLQReferenceIndex> _index;
-  std::unique_ptr<VYNLQLanguage> _language;  // over _index
+  QProgressBar* _progress = nullptr;
+  QLabel* _progressLabel = nullptr;
+  std::shared_ptr<VYNLQReferenceIndex> _index;
+  std::shared_ptr<VYNLQLanguage> _language;  // over _index
   VYNAppLanguage* _languageFeatures = nullptr;
-  const void* _indexedData = nullptr;
-  QString _indexedFolder;
+  std::uint64_t _generation = 0;
+  std::uint64_t _indexGeneration = 0;
+  int _dropped = 0;
+  struct Worker {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> done;
+  };
+  std::vector<Worker> _workers;
   std::unique_ptr<VYNLQFindWindow> _find;
   std::unique_ptr<VYNLQCompletionPopup> _popup;
   VYNLQUsedByView* _usedBy = nullptr;
@@ -199,6 +348,25 @@ class VYNAppReference : public QObject {
 };
 
 }  // namespace
+
+void VYNSetReferenceBuildHook(std::function<void(std::uint64_t generation)> hook) {
+  std::lock_guard<std::mutex> lock(hookLock);
+  buildHook() = std::move(hook);
+}
+
+namespace {
+
+const VYNAppReference* referenceOf(const VYNAppWindow& window) {
+  return dynamic_cast<const VYNAppReference*>(window.findChild<QObject*>("reference", Qt::FindDirectChildrenOnly));
+}
+
+}  // namespace
+
+VYNReferenceState VYNReferenceStateOf(const VYNAppWindow& window) {
+  const VYNAppReference* reference = referenceOf(window);
+  if (reference == nullptr) return {};
+  return {reference->Generation(), reference->ReadyGeneration(), reference->DroppedIndexes()};
+}
 
 void VYNRegisterReferenceExtension() {
   static bool registered = false;

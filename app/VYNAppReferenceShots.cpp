@@ -51,6 +51,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   QTest::qWait(300);
+  // The pictures show answers: the index, built by a worker, is waited for.
+  for (int tries = 0; tries < 6000; ++tries) {
+    const VYNReferenceState state = VYNReferenceStateOf(window);
+    if (state.generation != 0 && state.readyGeneration == state.generation) break;
+    QTest::qWait(10);
+  }
 
   window.findChild<QAction*>("find")->trigger();
   auto* query = window.findChild<QLineEdit*>("query");

@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -150,6 +151,23 @@ bool VYNAppReplayUser::Type(VYNDlgEditor* editor, const VYNUnicodeString& text) 
   return allAccepted;
 }
 
+bool VYNAppReplayUser::Paste(VYNDlgEditor* editor, const VYNUnicodeString& text) {
+  QWidget* shown = usable(editor);
+  if (shown == nullptr) return false;
+  const VYNUnicodeString before = editor->GetText();
+  int startBefore = 0;
+  int endBefore = 0;
+  editor->GetSelection(startBefore, endBefore);
+  QApplication::clipboard()->setText(QString::fromStdU32String(text.Characters()));
+  shown->setFocus();
+  QTest::keySequence(shown, QKeySequence::Paste);
+  if (!VYNCommand::IsAlive(editor)) return false;
+  int start = 0;
+  int end = 0;
+  editor->GetSelection(start, end);
+  return editor->GetText() != before || start != startBefore || end != endBefore;
+}
+
 bool VYNAppReplayUser::Close(VYNDlgWindow* window) {
   QWidget* shown = usable(window);
   if (shown == nullptr) return false;
@@ -249,14 +267,12 @@ bool VYNAppReplayUser::RedoAvailable(VYNFormulaDialog*) { return _window.Action(
 
 VYNUnicodeString VYNAppReplayUser::HelpId() { return fromQString(_window.ShownHelpId()); }
 
-int VYNReplayScript(VYNAppWindow& window, const QString& script, std::ostream& out, std::ostream& err) {
-  std::ifstream file(script.toStdString(), std::ios::binary);
-  if (!file) return -1;
+int VYNReplayScript(VYNAppWindow& window, std::istream& script, std::ostream& out, std::ostream& err) {
   VYNAppReplayUser user(window);
   int failed = 0;
   {
     VYNDriveSession session(out, err, &user);
-    failed = session.Run(file);
+    failed = session.Run(script);
   }
   window.DetachFormula();
   pumpEvents();

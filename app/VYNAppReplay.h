@@ -2,6 +2,7 @@
 #define VYNAppReplay_H
 
 #include <QString>
+#include <istream>
 #include <ostream>
 
 #include "VYNDriveUser.h"
@@ -12,7 +13,7 @@ class VYNAppWindow;
 /// A scripted session's user who works on the application's windows: each action is the
 /// mouse and key events that a person would make on the rendered widgets (a click on the
 /// button or the list line, a double click, key presses in the editor, the window's close
-/// button, Ctrl+Z and Ctrl+Shift+Z), and each query reads what the widgets show; what no
+/// button, Ctrl+Z and Ctrl+Shift+Z, the clipboard and Ctrl+V), and each query reads what the widgets show; what no
 /// widget shows is read from the toolkit.
 class VYNAppReplayUser : public VYNDriveUser {
  public:
@@ -28,6 +29,7 @@ class VYNAppReplayUser : public VYNDriveUser {
   bool MoveCaret(VYNDlgEditor* editor, int position) override;
   bool Select(VYNDlgEditor* editor, int start, int end) override;
   bool Type(VYNDlgEditor* editor, const VYNUnicodeString& text) override;
+  bool Paste(VYNDlgEditor* editor, const VYNUnicodeString& text) override;
   bool Close(VYNDlgWindow* window) override;
   bool PressOK(VYNFrmDialog* dialog) override;
   bool PressCancel(VYNFrmDialog* dialog) override;
@@ -54,8 +56,8 @@ class VYNAppReplayUser : public VYNDriveUser {
   VYNAppWindow& _window;
 };
 
-/// Runs the script file through the application's windows on the open knowledge base;
-/// answers the number of lines that failed, or -1 when the script cannot be read.
-int VYNReplayScript(VYNAppWindow& window, const QString& script, std::ostream& out, std::ostream& err);
+/// Runs the script read from `script` through the application's windows on the open
+/// knowledge base; answers the number of lines that failed.
+int VYNReplayScript(VYNAppWindow& window, std::istream& script, std::ostream& out, std::ostream& err);
 
 #endif

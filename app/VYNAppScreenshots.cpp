@@ -1,6 +1,7 @@
 #include "VYNAppScreenshots.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QDockWidget>
 #include <QPixmap>
@@ -10,6 +11,7 @@
 #include "VYNCallbackManager.h"
 #include "VYNDialog.h"
 #include "VYNDialogToolkit.h"
+#include "VYNFileBeneath.h"
 #include "VYNFormulaDialog.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQToolbarDlg.h"
@@ -42,6 +44,14 @@ QStringList VYNTakeScreenshots(VYNAppWindow& window, const QString& folder, QStr
     error = QObject::tr("cannot make the folder %1").arg(folder);
     return written;
   }
+  // Each picture is written below the folder's descriptor, through a temporary file renamed
+  // into place: a link found under a picture's name is replaced, never followed.
+  VYNBeneathProblem problem = VYNBeneathProblem::None;
+  const std::optional<VYNFolderBeneath> target = VYNFolderBeneath::Open(folder.toStdString(), problem);
+  if (!target) {
+    error = QObject::tr("cannot open the folder %1").arg(folder);
+    return written;
+  }
   VYNQtToolkit& toolkit = window.Toolkit();
   VYNFormulaDialog* formula = window.Formula();
   if (formula == nullptr) {
@@ -55,8 +65,13 @@ QStringList VYNTakeScreenshots(VYNAppWindow& window, const QString& folder, QStr
     }
     settle();
     const QString path = QDir(folder).absoluteFilePath(file);
-    if (!widget->grab().save(path, "PNG")) {
-      error = QObject::tr("cannot write %1").arg(path);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    std::string failure = "cannot encode the picture";
+    if (widget->grab().save(&buffer, "PNG")) failure = target->WriteFile(file, std::string_view(png.constData(), png.size()));
+    if (!failure.empty()) {
+      error = QObject::tr("cannot write %1: %2").arg(path, QString::fromStdString(failure));
       return;
     }
     written << path;

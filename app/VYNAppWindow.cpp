@@ -85,6 +85,7 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
   _toolkit = std::make_unique<VYNQtToolkit>(_settings);
   _toolkit->SetMainWidget(this);
   _toolkit->SetActionListener([this] { Refresh(); });
+  _toolkit->SetMessageListener([this](const QString& message) { statusBar()->showMessage(message, 8000); });
   _toolkit->SetBusyHooks(
       [this](const VYNDialog* control, const QString& line) {
         // The first pick of a dictionary builds every type it reaches; the browser opens on
@@ -113,10 +114,13 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
   holderLayout->setContentsMargins(0, 0, 0, 0);
   setCentralWidget(_formulaHolder);
 
+  // Both show texts of the knowledge base and of the file system: plain text, never rich.
   _helpLabel = new QLabel(this);
   _helpLabel->setObjectName("helpId");
+  _helpLabel->setTextFormat(Qt::PlainText);
   _folderLabel = new QLabel(this);
   _folderLabel->setObjectName("knowledgeBase");
+  _folderLabel->setTextFormat(Qt::PlainText);
   statusBar()->addWidget(_helpLabel, 1);
   statusBar()->addPermanentWidget(_folderLabel);
 
@@ -187,6 +191,20 @@ void VYNAppWindow::buildMenus() {
       _formula->Editor()->Redo();
     });
   });
+  // The editor takes the keys of undo and redo itself: its own log decides what they do,
+  // as the embedding dialog's undo does, while the menu shows whether there is a step.
+  auto formulaLog = [this](bool redo) {
+    return [this, redo](VYNDlgEditor* editor) {
+      if (_formula == nullptr || editor != _formula->Editor()) return;
+      VYNCallbackScope scope;
+      if (redo)
+        _formula->Editor()->Redo();
+      else
+        _formula->Editor()->Undo();
+    };
+  };
+  _toolkit->AddEditorKeys(_actions["undo"]->shortcuts(), formulaLog(false));
+  _toolkit->AddEditorKeys(_actions["redo"]->shortcuts(), formulaLog(true));
   edit->addSeparator();
   auto editAction = [this](VYNQtToolkit::Edit what) {
     return [this, what] {
@@ -300,7 +318,12 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
   const QString absolute = QFileInfo(folder).absoluteFilePath();
   if (const QString why = notAKnowledgeBase(absolute); !why.isEmpty()) {
     _lastErrors << why;
-    if (!quiet) QMessageBox::warning(this, tr("Open knowledge base"), why);
+    if (!quiet) {
+      QMessageBox box(QMessageBox::Warning, tr("Open knowledge base"), why, QMessageBox::Ok, this);
+      box.setObjectName("openRefused");
+      box.setTextFormat(Qt::PlainText);
+      box.exec();
+    }
     Refresh();
     return false;
   }
@@ -325,6 +348,7 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
   VYNKnowledgeBase::Close();
   std::vector<std::string> errors;
   bool opened = VYNKnowledgeBase::Open(absolute.toStdString(), errors);
+  ++_generation;
   if (!opened) {
     // Changed on disk between the check and the load: the previous one comes back.
     for (const std::string& line : errors) _lastErrors << QString::fromStdString(line);
@@ -342,7 +366,7 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
     _formula->Editor()->SetCurseur(-1);
   }
   _folderLabel->setText(tr("Knowledge base: %1").arg(QFileInfo(_folder).fileName()));
-  _folderLabel->setToolTip(_folder);
+  _folderLabel->setToolTip(VYNQtToolkit::PlainToolTip(_folder));
   setWindowTitle(tr("%1 \u2014 VYNLQ formula editor").arg(QFileInfo(_folder).fileName()));
   if (!opened && !quiet) showBadKnowledgeBase(absolute, _lastErrors);
   Refresh();
@@ -363,6 +387,8 @@ void VYNAppWindow::showBadKnowledgeBase(const QString& folder, const QStringList
                               static_cast<int>(lines.size()))
                                .arg(folder),
                            &dialog);
+  intro->setObjectName("intro");
+  intro->setTextFormat(Qt::PlainText);
   intro->setWordWrap(true);
   layout->addWidget(intro);
   auto* text = new QPlainTextEdit(lines.join('\n'), &dialog);
@@ -434,6 +460,9 @@ void VYNAppWindow::showHelp() {
                   this);
   box.setObjectName("contextualHelp");
   box.setInformativeText(text.isEmpty() ? tr("The knowledge base gives no text for it.") : text);
+  // The help text comes from the knowledge base's catalogs: shown as written, never as rich text.
+  box.setTextFormat(Qt::PlainText);
+  for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
   box.exec();
 }
 

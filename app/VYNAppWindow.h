@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -53,6 +54,9 @@ class VYNAppWindow : public QMainWindow {
   /// Opens the open knowledge base again from its folder.
   bool Reload();
   const QString& KnowledgeBaseFolder() const { return _folder; }
+  /// Counts the knowledge bases opened in this window, reloads included: what was made from
+  /// the open one is stale once this has changed.
+  std::uint64_t KnowledgeBaseGeneration() const { return _generation; }
   /// What the last refused open said, one line per problem.
   const QStringList& LastErrors() const { return _lastErrors; }
 
@@ -120,6 +124,7 @@ class VYNAppWindow : public QMainWindow {
   VYNLQBrowserTypeCmd* _typeCommand = nullptr;
   QString _chosenType;
   QString _folder;
+  std::uint64_t _generation = 0;
   QStringList _lastErrors;
   std::map<QString, QMenu*> _menus;
   std::map<QString, QAction*> _actions;

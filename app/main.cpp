@@ -4,22 +4,25 @@
 //   vynlq-app [KB_DIR]                     the application on a knowledge base
 //   vynlq-app --replay SCRIPT [KB_DIR]     a vynlq-drive script through the windows
 //   vynlq-app --screenshot DIR [KB_DIR]    one PNG of each window in DIR, offscreen
+//   --no-reference                         without Find, the "Used by" view and completion
 #include <CLI/CLI.hpp>
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "VYNAppReplay.h"
 #include "VYNAppScreenshots.h"
+#include "VYNAppSettings.h"
 #include "VYNAppReference.h"
 #include "VYNAppWindow.h"
+#include "VYNDriveScript.h"
+#include "VYNTextEscape.h"
 #include "VYNToolSupport.h"
 #include "VYNKnowledgeBase.h"
 
@@ -57,74 +60,74 @@ void quietMessages(QtMsgType type, const QMessageLogContext&, const QString& mes
 }
 
 int run(int argc, char** argv) {
+  // Until the command line is read, and for replays and screenshots throughout, only what the
+  // program is for is printed: Qt's notes about the platform go.
+  qInstallMessageHandler(quietMessages);
   // Screenshots are made offscreen; so is everything on a machine without a display.
-  if (asked(argc, argv, "--replay") || asked(argc, argv, "--screenshot") || asked(argc, argv, "--help") ||
-      asked(argc, argv, "-h"))
-    qInstallMessageHandler(quietMessages);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && (asked(argc, argv, "--screenshot") || !hasDisplay()))
     qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   QApplication::setOrganizationName("VYNLQBrowser");
   QApplication::setApplicationName("vynlq-app");
 
-  CLI::App app{"The desktop application: formulas with the dictionary browser, the type wizard and the type chooser."};
+  CLI::App app{"The desktop application: formulas with the dictionary browser, the type wizard and the type chooser.",
+               "vynlq-app"};
   std::string folder = bundledKnowledgeBase();
   std::string script;
   std::string screenshots;
-  app.name("vynlq-app");
+  VYNToolAddVersion(app);
   app.add_option("KB_DIR", folder, "the knowledge-base folder (the bundled sample when absent)");
   app.add_option("--replay", script, "runs a vynlq-drive script through the windows and prints what it prints")
       ->type_name("SCRIPT");
   app.add_option("--screenshot", screenshots, "writes one PNG of each window into DIR and exits")->type_name("DIR");
+  bool withoutReference = false;
+  app.add_flag("--no-reference", withoutReference,
+               "starts without the reference features (Find, the \"Used by\" view, completion)");
+  app.footer("Exit status: 0 success; 1 a knowledge base did not open, a replayed line failed or a picture was not\n"
+             "written; 2 wrong usage (unknown option, bad option value, unreadable script) or internal error.\n");
   std::vector<std::string> arguments;
   for (const QString& argument : QApplication::arguments().mid(1)) arguments.push_back(argument.toStdString());
-  std::reverse(arguments.begin(), arguments.end());
-  try {
-    app.parse(arguments);
-  } catch (const CLI::ParseError& error) {
-    return app.exit(error);
-  }
+  if (const auto status = VYNToolParse(app, arguments, std::cout, std::cerr)) return *status;
   if (!script.empty() && !screenshots.empty()) {
-    std::cerr << "error: --replay and --screenshot cannot be given together\n";
-    return 1;
+    std::cerr << "vynlq-app: --replay and --screenshot cannot be given together\n";
+    return VYNToolUsageError;
   }
+  std::ifstream scriptFile;
+  if (!script.empty() && !VYNOpenScript(script, scriptFile, std::cerr)) return VYNToolUsageError;
+  if (script.empty() && screenshots.empty()) qInstallMessageHandler(nullptr);
 
-  // Replays and screenshots keep nothing between runs: their settings are thrown away.
-  QTemporaryDir scratch;
-  std::unique_ptr<QSettings> scratchSettings;
-  if (!script.empty() || !screenshots.empty())
-    scratchSettings = std::make_unique<QSettings>(scratch.filePath("settings.ini"), QSettings::IniFormat);
+  // Replays and screenshots keep nothing between runs: their settings are thrown away. A
+  // settings file that cannot serve is said once, and the defaults are used.
+  const std::unique_ptr<VYNAppSettings> settings =
+      !script.empty() || !screenshots.empty() ? VYNAppSettings::Scratch() : std::make_unique<VYNAppSettings>();
+  if (!settings->Warning().isEmpty()) std::cerr << "warning: " << VYNEscapeText(settings->Warning().toStdString()) << '\n';
 
-  VYNRegisterReferenceExtension();
-  VYNAppWindow window(scratchSettings.get());
+  if (!withoutReference) VYNRegisterReferenceExtension();
+  VYNAppWindow window(&settings->Settings());
   window.show();
   const QString knowledgeBase = QString::fromStdString(folder);
   if (!script.empty()) {
     std::vector<std::string> errors;
     if (!VYNKnowledgeBase::Open(folder, errors)) {
       for (const std::string& line : errors) std::cerr << line << '\n';
-      return 1;
+      return VYNToolFailed;
     }
-    const int failed = VYNReplayScript(window, QString::fromStdString(script), std::cout, std::cerr);
-    if (failed < 0) {
-      std::cerr << "error: cannot read the script " << script << '\n';
-      return 1;
-    }
-    return failed == 0 ? 0 : 1;
+    const int failed = VYNReplayScript(window, scriptFile, std::cout, std::cerr);
+    return failed == 0 ? VYNToolSucceeded : VYNToolFailed;
   }
   if (!window.OpenKnowledgeBase(knowledgeBase, !screenshots.empty())) {
     for (const QString& line : window.LastErrors()) std::cerr << line.toStdString() << '\n';
-    if (!screenshots.empty()) return 1;
+    if (!screenshots.empty()) return VYNToolFailed;
   }
   if (!screenshots.empty()) {
     QString error;
     const QStringList written = VYNTakeScreenshots(window, QString::fromStdString(screenshots), error);
-    for (const QString& path : written) std::cout << path.toStdString() << '\n';
+    for (const QString& path : written) std::cout << VYNEscapeText(path.toStdString()) << '\n';
     if (!error.isEmpty()) {
-      std::cerr << "error: " << error.toStdString() << '\n';
-      return 1;
+      std::cerr << "error: " << VYNEscapeText(error.toStdString()) << '\n';
+      return VYNToolFailed;
     }
-    return 0;
+    return VYNToolSucceeded;
   }
   return QApplication::exec();
 }

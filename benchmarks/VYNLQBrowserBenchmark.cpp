@@ -5,7 +5,9 @@
 //   build/bin/VYNLQBrowserBenchmarks --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "VYNKnowledgeBase.h"
 #include "VYNKnowledgeDump.h"
 #include "VYNBenchmarkKnowledge.h"
+#include "VYNHeapCounter.h"
 #include "VYNLQBrowserDescriptionServices.h"
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserTypeFactory.h"
@@ -57,6 +60,31 @@ void perType(benchmark::State& state) {
   state.SetComplexityN(state.range(0));
 }
 
+// The heap of one run of the timed work: `heap_peak` the highest in use above what was in use
+// before it, `heap_kept` what is still in use after it (and after the factory is dropped),
+// `allocations` the number of blocks asked for; each per browser entry when `entries` is
+// given (the lines of the model's dump: dictionaries, entries and attributes).
+class HeapOfRun {
+ public:
+  HeapOfRun() : _before(vynheap::InUse()), _allocationsBefore(vynheap::Allocations()) { vynheap::ResetPeak(); }
+  void Report(benchmark::State& state, std::size_t entries = 0) const {
+    const double peak = static_cast<double>(vynheap::Peak() - _before);
+    const double kept = static_cast<double>(vynheap::InUse()) - static_cast<double>(_before);
+    const double allocations = static_cast<double>(vynheap::Allocations() - _allocationsBefore);
+    state.counters["heap_peak_MB"] = peak / 1e6;
+    state.counters["heap_kept_MB"] = kept / 1e6;
+    state.counters["allocations_M"] = allocations / 1e6;
+    if (entries == 0) return;
+    state.counters["entries"] = static_cast<double>(entries);
+    state.counters["peak_B_per_entry"] = peak / static_cast<double>(entries);
+    state.counters["allocations_per_entry"] = allocations / static_cast<double>(entries);
+  }
+
+ private:
+  std::size_t _before;
+  std::size_t _allocationsBefore;
+};
+
 void BM_NlohmannParse(benchmark::State& state) {
   const auto file = VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))) / "knowledge.json";
   for (auto _ : state) {
@@ -68,11 +96,14 @@ void BM_NlohmannParse(benchmark::State& state) {
 
 void BM_Open(benchmark::State& state) {
   const auto folder = VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0)));
+  std::unique_ptr<HeapOfRun> heap;
   for (auto _ : state) {
+    heap = std::make_unique<HeapOfRun>();
     std::vector<std::string> errors;
     if (!VYNKnowledgeBase::Open(folder, errors)) state.SkipWithError("the knowledge base does not open");
     VYNKnowledgeBase::Close();
   }
+  heap->Report(state);
   perType(state);
 }
 
@@ -110,11 +141,18 @@ void BM_FirstPick(benchmark::State& state) {
 // Every dictionary and every entry read, as vynlq-kb dump does.
 void BM_WholeModel(benchmark::State& state) {
   OpenKnowledgeBase base(state);
+  std::size_t entries = 0;
+  std::unique_ptr<HeapOfRun> heap;
   for (auto _ : state) {
+    heap = std::make_unique<HeapOfRun>();
     std::ostringstream out;
     DumpBrowserModel(0, out);
-    benchmark::DoNotOptimize(out.str().size());
+    const std::string text = out.str();
+    entries = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    benchmark::DoNotOptimize(text.size());
   }
+  // The dump's text is gone, the factory dropped: what is left is what the loaders leave.
+  heap->Report(state, entries);
   perType(state);
 }
 
@@ -142,12 +180,16 @@ void BM_JumpOverLoadedDictionaries(benchmark::State& state) {
     session.Run("text x = P" + std::to_string(state.range(0) - 1) + "T99");
     session.Run("press formula browser");
     session.Run("close browser");
+    // Closing drops the factory: what a run leaves is counted after it is closed.
+    std::unique_ptr<HeapOfRun> heap;
     for (auto _ : state) {
+      heap = std::make_unique<HeapOfRun>();
       session.Run("press formula browser");
       state.PauseTiming();
       session.Run("close browser");
       state.ResumeTiming();
     }
+    heap->Report(state);
   }
   perType(state);
 }

@@ -1,38 +1,103 @@
-// Timings of the reference index on the benchmarks' generated knowledge bases: building it
-// once, then answering queries of every kind of match. The yardstick is the plainest search there is, a substring
-// test of the folded query on every item's name, measured in the same run.
+// Timings of the reference index on the benchmarks' generated knowledge bases: reading the
+// browser's model, building the index from it, then answering queries of every kind of match
+// and completions. The yardstick is the plainest search there is, a substring test of the
+// folded query on every item's name, measured in the same run. The heap counters count what
+// the program's operator new hands out: what the index keeps, and the peak while it is built.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <map>
+#include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "VYNKnowledgeBase.h"
 #include "VYNBenchmarkKnowledge.h"
+#include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserTypeFactory.h"
+#include "VYNLQReferenceEditing.h"
 #include "VYNLQReferenceIndex.h"
 
 namespace {
 
-// One index per size for every case of the run: building it reads the whole model once.
+std::atomic<std::size_t> heapInUse{0};
+std::atomic<std::size_t> heapPeak{0};
+
+void* allocate(std::size_t size) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) throw std::bad_alloc();
+  const std::size_t now = heapInUse.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) + malloc_usable_size(block);
+  for (std::size_t peak = heapPeak.load(std::memory_order_relaxed);
+       now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed);) {
+  }
+  return block;
+}
+
+void release(void* block) {
+  if (block == nullptr) return;
+  heapInUse.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
+  std::free(block);
+}
+
+// The heap in use now, and the peak from now on.
+std::size_t heapMark() {
+  const std::size_t now = heapInUse.load();
+  heapPeak.store(now);
+  return now;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* block) noexcept { release(block); }
+void operator delete[](void* block) noexcept { release(block); }
+void operator delete(void* block, std::size_t) noexcept { release(block); }
+void operator delete[](void* block, std::size_t) noexcept { release(block); }
+
+namespace {
+
+bool openKnowledgeBase(int packages) {
+  std::vector<std::string> errors;
+  return VYNKnowledgeBase::Open(VYNBenchmarkKnowledgeBase(packages), errors);
+}
+
+// The model of one size, read once and kept while the cases of that size run.
+const VYNLQReferenceModel* sharedModel(int packages) {
+  static int readFor = -1;
+  static VYNLQReferenceModel model;
+  if (readFor == packages) return &model;
+  model = {};
+  readFor = -1;
+  if (!openKnowledgeBase(packages)) return nullptr;
+  model = VYNLQReferenceIndex::ReadModel();
+  VYNLQBrowserTypeFactory::deleteFactory();
+  VYNKnowledgeBase::Close();
+  readFor = packages;
+  return &model;
+}
+
+// One index per size for every query case of the run.
 const VYNLQReferenceIndex* sharedIndex(int packages) {
   static std::map<int, std::unique_ptr<VYNLQReferenceIndex>> indexes;
   std::unique_ptr<VYNLQReferenceIndex>& index = indexes[packages];
   if (index != nullptr) return index.get();
-  std::vector<std::string> errors;
-  if (!VYNKnowledgeBase::Open(VYNBenchmarkKnowledgeBase(packages), errors)) return nullptr;
+  if (!openKnowledgeBase(packages)) return nullptr;
   index = VYNLQReferenceIndex::Build();
   VYNLQBrowserTypeFactory::deleteFactory();
   VYNKnowledgeBase::Close();
   return index.get();
 }
 
+#define VYN_SIZES ->Arg(10)->Arg(100)->Arg(500)->Arg(1000)
+
+// Reading the browser's whole model and building the index, as `vynlq-kb find` does.
 void BM_ReferenceBuild(benchmark::State& state) {
-  std::vector<std::string> errors;
-  if (!VYNKnowledgeBase::Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors)) {
+  if (!openKnowledgeBase(static_cast<int>(state.range(0)))) {
     state.SkipWithError("the knowledge base does not open");
     return;
   }
@@ -45,7 +110,39 @@ void BM_ReferenceBuild(benchmark::State& state) {
   VYNKnowledgeBase::Close();
   state.counters["items"] = static_cast<double>(items);
 }
-BENCHMARK(BM_ReferenceBuild)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ReferenceBuild) VYN_SIZES->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The index alone, from a model read before (the work of the application's worker thread):
+// its time, the heap it keeps, and the peak above what was in use before it.
+void BM_ReferenceIndexFromModel(benchmark::State& state) {
+  const VYNLQReferenceModel* model = sharedModel(static_cast<int>(state.range(0)));
+  if (model == nullptr) {
+    state.SkipWithError("the knowledge base does not open");
+    return;
+  }
+  std::size_t kept = 0;
+  std::size_t peak = 0;
+  std::size_t items = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    VYNLQReferenceModel copy = *model;
+    const std::size_t before = heapMark();
+    state.ResumeTiming();
+    std::unique_ptr<VYNLQReferenceIndex> index =
+        VYNLQReferenceIndex::FromItems(std::move(copy.items), std::move(copy.dictionaries));
+    state.PauseTiming();
+    kept = heapInUse.load() - before;
+    peak = heapPeak.load() - before;
+    items = index->Items().size();
+    index.reset();
+    state.ResumeTiming();
+  }
+  state.counters["items"] = static_cast<double>(items);
+  state.counters["kept MB"] = static_cast<double>(kept) / 1e6;
+  state.counters["peak MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["B/item"] = items == 0 ? 0.0 : static_cast<double>(kept) / static_cast<double>(items);
+}
+BENCHMARK(BM_ReferenceIndexFromModel) VYN_SIZES->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Queries meeting the items by each kind of match: exact name, name prefix, word prefixes
 // (many hits, then few), substring, letters in order, signature text, and none.
@@ -72,6 +169,33 @@ void BM_ReferenceSearch(benchmark::State& state) {
 }
 BENCHMARK(BM_ReferenceSearch)
     ->ArgsProduct({benchmark::CreateDenseRange(0, kLastQuery, 1), {50, 0}, {100, 1000}})
+    ->Unit(benchmark::kMillisecond);
+
+// Completions of a formula, as the editor's popup asks for them (the first 50): members after
+// a type's name (no token yet, a token that most members meet, one that few meet, one that
+// only members of other types meet), and a plain token.
+const char* const kFormulas[] = {"P42T17.", "P42T17.A", "P42T17.A1", "P42T17->S4", "x = P4"};
+constexpr int kLastFormula = 4;
+
+// Arguments: the formula, the packages.
+void BM_ReferenceComplete(benchmark::State& state) {
+  const VYNLQReferenceIndex* index = sharedIndex(static_cast<int>(state.range(1)));
+  if (index == nullptr) {
+    state.SkipWithError("the knowledge base does not open");
+    return;
+  }
+  const VYNUnicodeString formula(kFormulas[state.range(0)]);
+  const int caret = formula.GetLengthInChar();
+  std::size_t candidates = 0;
+  for (auto _ : state) {
+    candidates = VYNLQReferenceComplete(*index, formula, caret).candidates.size();
+    benchmark::DoNotOptimize(candidates);
+  }
+  state.SetLabel(kFormulas[state.range(0)]);
+  state.counters["candidates"] = static_cast<double>(candidates);
+}
+BENCHMARK(BM_ReferenceComplete)
+    ->ArgsProduct({benchmark::CreateDenseRange(0, kLastFormula, 1), {10, 100, 500, 1000}})
     ->Unit(benchmark::kMillisecond);
 
 // The yardstick: a substring test on every item's name, without folding or ranking.

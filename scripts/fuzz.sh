@@ -15,10 +15,11 @@ jobs=${2:-4}
 shift $(( $# > 2 ? 2 : $# ))
 
 declare -A corpus=([VYNKnowledgeBaseFuzzer]=knowledge [VYNTokenFuzzer]=token [VYNCatalogFuzzer]=catalog
-                   [VYNEditorFuzzer]=editor [VYNDriveScriptFuzzer]=drive [VYNKnowledgeGraphFuzzer]=graph)
+                   [VYNEditorFuzzer]=editor [VYNDriveScriptFuzzer]=drive [VYNKnowledgeGraphFuzzer]=graph
+                   [VYNTextViewFuzzer]=textview)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(VYNTokenFuzzer VYNEditorFuzzer VYNCatalogFuzzer VYNDriveScriptFuzzer VYNKnowledgeBaseFuzzer
-                                    VYNKnowledgeGraphFuzzer)
+                                    VYNKnowledgeGraphFuzzer VYNTextViewFuzzer)
 
 CXX=clang++ cmake -S . -B build-fuzz -DVYN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 for target in "${targets[@]}"; do cmake --build build-fuzz -j"$jobs" --target "$target-fuzz" >/dev/null; done

@@ -8,7 +8,8 @@ packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-jso
   qt6-base-dev          # the desktop application and its Qt back-end (Widgets, Test)
   xvfb xauth fonts-dejavu-core  # screenshots under a virtual X server, with real fonts
   libicu-dev chromium   # folding for the reference's search; its page test in a real browser
-  neovim)               # a real client of the language server, run headless by its test
+  neovim                # a real client of the language server, run headless by its test
+  libcmark-gfm-dev)     # a real Markdown renderer for the checks of the Markdown export
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

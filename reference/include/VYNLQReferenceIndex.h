@@ -51,6 +51,13 @@ struct VYNLQReferenceDictionary {
   std::string internal;  ///< the internal name (the package name)
 };
 
+/// The browser's model as plain copies: what an index is built from. It holds no host object,
+/// so it may be handed to another thread once read.
+struct VYNLQReferenceModel {
+  std::vector<VYNLQReferenceItem> items;
+  std::vector<VYNLQReferenceDictionary> dictionaries;
+};
+
 /// How a query met an item, best first.
 enum class VYNLQReferenceMatch : std::uint8_t {
   ExactName,       ///< the name, ignoring case and accents
@@ -73,6 +80,14 @@ struct VYNLQReferenceHit {
   const VYNLQReferenceItem* item = nullptr;
   VYNLQReferenceMatch match = VYNLQReferenceMatch::ExactName;
 };
+
+/// What completing a formula's token with the item puts there: the name with "()" for a method
+/// or a function, an attribute's key, a section's key otherwise.
+std::string VYNLQReferenceInsertedText(const VYNLQReferenceItem& item);
+
+/// Whether completion offers the item after "." or "->" (`member`: attributes and methods) or
+/// elsewhere (everything else but the package pages of the functions dictionary).
+bool VYNLQReferenceCompletes(const VYNLQReferenceItem& item, bool member);
 
 /// What uses a feature type.
 struct VYNLQReferenceUses {
@@ -105,6 +120,9 @@ class VYNLQReferenceIndex {
   /// process-wide type factory, which keeps what it loaded: an open browser finds it there.
   /// The caller decides when the factory goes (`VYNLQBrowserTypeFactory::deleteFactory`).
   static std::unique_ptr<VYNLQReferenceIndex> Build(int mode = 0);
+  /// The first half of Build: reads the model, on the thread that owns the host's objects. The
+  /// second half, FromItems, touches no host object and may run on any thread.
+  static VYNLQReferenceModel ReadModel(int mode = 0);
   /// An index of the given items (any order) and dictionaries (those that items name are added).
   static std::unique_ptr<VYNLQReferenceIndex> FromItems(std::vector<VYNLQReferenceItem> items,
                                                         std::vector<VYNLQReferenceDictionary> dictionaries = {});
@@ -122,6 +140,17 @@ class VYNLQReferenceIndex {
   /// of them (0: all). A query without any letter or digit meets nothing.
   std::vector<VYNLQReferenceHit> Search(std::string_view query, std::size_t limit = 0) const;
 
+  /// What completion offers for `query`: the hits of Search that meet the item's name (a match
+  /// up to NameSubsequence) and that completion offers in the context `member`, in the order of
+  /// Search, and of the items that put the same text into a formula only the first; at most
+  /// `limit` of them (0: all). Names are matched once each, and the first item of each text
+  /// of a name is known from the building: the answer costs what the names and the hits kept
+  /// cost, not what every item met costs.
+  std::vector<VYNLQReferenceHit> SearchCompletions(std::string_view query, bool member, std::size_t limit = 0) const;
+  /// The items of `items` (items of this index) whose names `query` meets, best match first,
+  /// then in the order of ties, as Search ranks them.
+  std::vector<VYNLQReferenceHit> MatchNames(std::string_view query, const std::vector<const VYNLQReferenceItem*>& items) const;
+
   /// The feature type sections named `typeName` (one, unless dictionaries repeat a name).
   std::vector<const VYNLQReferenceItem*> FindTypes(std::string_view typeName) const;
   /// The section of the feature type `typeName`: the one of a package dictionary first; null
@@ -132,8 +161,9 @@ class VYNLQReferenceIndex {
   /// The base chain of a feature type, nearest first, without the type itself; stops before a
   /// name already met, so a cycle ends it.
   std::vector<const VYNLQReferenceItem*> BaseChain(const VYNLQReferenceItem& type) const;
-  /// What uses the feature type `typeName`; empty lists for a name that no item uses.
-  VYNLQReferenceUses UsedBy(std::string_view typeName) const;
+  /// What uses the feature type `typeName`; empty lists for a name that no item uses. Without
+  /// `indirect`, `allSubtypes` is left empty, and the answer costs only what it holds.
+  VYNLQReferenceUses UsedBy(std::string_view typeName, bool indirect = true) const;
 
  private:
   struct Tables;

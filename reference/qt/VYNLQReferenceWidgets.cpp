@@ -15,6 +15,13 @@ namespace {
 QString qt(const std::string& text) { return QString::fromStdString(text); }
 
 // "dictionary › entry › member"
+// The knowledge base's texts as tool tips that show them as written: Qt takes a tool tip that
+// looks like rich text for rich text, and would load the images it names.
+QString plainToolTip(const QString& text) {
+  if (text.isEmpty()) return text;
+  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 QString placeOf(const VYNLQReferenceItem& item) {
   QString place = qt(item.dictionary) + QStringLiteral(" › ") + qt(item.entry);
   if (!item.attribute.empty()) place += QStringLiteral(" › ") + qt(item.attribute);
@@ -31,10 +38,23 @@ QString descriptionOf(const VYNLQReferenceItem& item) {
 
 constexpr std::size_t kShownHits = 200;
 
+// A line of a list that is no answer: it says why there is none.
+void addNotice(QListWidget* list) {
+  auto* row = new QListWidgetItem(QString::fromUtf8(kVYNLQIndexBeingBuilt), list);
+  row->setFlags(Qt::NoItemFlags);
+}
+
 }  // namespace
 
+const char* const kVYNLQIndexBeingBuilt = "The index of the knowledge base is being built\u2026";
+
 VYNLQFindWindow::VYNLQFindWindow(const VYNLQReferenceIndex& index, Activated activated, QWidget* parent)
-    : QWidget(parent, Qt::Window), _index(index), _activated(std::move(activated)) {
+    : VYNLQFindWindow(std::move(activated), parent) {
+  SetIndex(&index);
+}
+
+VYNLQFindWindow::VYNLQFindWindow(Activated activated, QWidget* parent)
+    : QWidget(parent, Qt::Window), _index(nullptr), _activated(std::move(activated)) {
   setWindowTitle(QStringLiteral("Find in the knowledge language"));
   setObjectName(QStringLiteral("find"));
   _query = new QLineEdit(this);
@@ -54,6 +74,12 @@ VYNLQFindWindow::VYNLQFindWindow(const VYNLQReferenceIndex& index, Activated act
   connect(_query, &QLineEdit::textChanged, this, [this] { refresh(); });
   connect(_query, &QLineEdit::returnPressed, this, [this] { activate(std::max(0, _results->currentRow())); });
   connect(_results, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { activate(_results->row(item)); });
+  refresh();
+}
+
+void VYNLQFindWindow::SetIndex(const VYNLQReferenceIndex* index) {
+  _index = index;
+  refresh();
 }
 
 void VYNLQFindWindow::Open() {
@@ -65,15 +91,20 @@ void VYNLQFindWindow::Open() {
 }
 
 void VYNLQFindWindow::refresh() {
-  _hits = _index.Search(_query->text().toStdString(), kShownHits);
+  _hits.clear();
   _results->clear();
+  if (_index == nullptr) {
+    addNotice(_results);
+    return;
+  }
+  _hits = _index->Search(_query->text().toStdString(), kShownHits);
   for (const VYNLQReferenceHit& hit : _hits) {
     const VYNLQReferenceItem& item = *hit.item;
     auto* row = new QListWidgetItem(qt(item.name) + QStringLiteral("    ") + QString::fromLatin1(VYNLQReferenceKindName(item.kind)) +
                                         QStringLiteral(" · ") + placeOf(item) + QStringLiteral(" · ") +
                                         QString::fromLatin1(VYNLQReferenceMatchWords(hit.match)),
                                     _results);
-    row->setToolTip(descriptionOf(item));
+    row->setToolTip(plainToolTip(descriptionOf(item)));
   }
   if (!_hits.empty()) _results->setCurrentRow(0);
 }
@@ -84,7 +115,18 @@ void VYNLQFindWindow::activate(int row) {
 }
 
 VYNLQUsedByView::VYNLQUsedByView(const VYNLQReferenceIndex& index, VYNLQFindWindow::Activated activated, QWidget* parent)
-    : QTreeWidget(parent), _index(index), _activated(std::move(activated)) {
+    : VYNLQUsedByView(std::move(activated), parent) {
+  SetIndex(&index);
+}
+
+void VYNLQUsedByView::SetIndex(const VYNLQReferenceIndex* index) {
+  _index = index;
+  clear();
+  _leaves.clear();
+}
+
+VYNLQUsedByView::VYNLQUsedByView(VYNLQFindWindow::Activated activated, QWidget* parent)
+    : QTreeWidget(parent), _index(nullptr), _activated(std::move(activated)) {
   setObjectName(QStringLiteral("usedBy"));
   setColumnCount(2);
   setHeaderLabels({QStringLiteral("Used by"), QStringLiteral("Where")});
@@ -98,7 +140,11 @@ VYNLQUsedByView::VYNLQUsedByView(const VYNLQReferenceIndex& index, VYNLQFindWind
 void VYNLQUsedByView::ShowType(const std::string& typeName) {
   clear();
   _leaves.clear();
-  const VYNLQReferenceUses uses = _index.UsedBy(typeName);
+  if (_index == nullptr) {
+    new QTreeWidgetItem(this, {QString::fromUtf8(kVYNLQIndexBeingBuilt)});
+    return;
+  }
+  const VYNLQReferenceUses uses = _index->UsedBy(typeName);
   const std::pair<const char*, const std::vector<const VYNLQReferenceItem*>*> branches[] = {
       {"Direct subtypes", &uses.directSubtypes}, {"All subtypes", &uses.allSubtypes},
       {"Attributes of this type", &uses.attributes}, {"Methods", &uses.methods},
@@ -110,21 +156,37 @@ void VYNLQUsedByView::ShowType(const std::string& typeName) {
       _leaves.push_back(item);
       auto* leaf = new QTreeWidgetItem(branch, {qt(item->attribute.empty() ? item->entry : item->attribute), placeOf(*item)});
       leaf->setData(0, Qt::UserRole, static_cast<int>(_leaves.size()));
-      leaf->setToolTip(0, descriptionOf(*item));
+      leaf->setToolTip(0, plainToolTip(descriptionOf(*item)));
     }
     branch->setExpanded(items != &uses.allSubtypes);
   }
 }
 
 VYNLQCompletionPopup::VYNLQCompletionPopup(const VYNLQReferenceIndex& index, QWidget* parent)
-    : VYNLQCompletionPopup(std::make_unique<VYNLQLanguage>(index), nullptr, parent) {}
+    : VYNLQCompletionPopup(parent) {
+  SetIndex(&index);
+}
 
-VYNLQCompletionPopup::VYNLQCompletionPopup(const VYNLQLanguage& language, QWidget* parent)
-    : VYNLQCompletionPopup(nullptr, &language, parent) {}
+void VYNLQCompletionPopup::SetIndex(const VYNLQReferenceIndex* index) {
+  std::unique_ptr<VYNLQLanguage> own = index == nullptr ? nullptr : std::make_unique<VYNLQLanguage>(*index);
+  setLanguage(own.get());
+  _ownLanguage = std::move(own);
+}
 
-VYNLQCompletionPopup::VYNLQCompletionPopup(std::unique_ptr<VYNLQLanguage> own, const VYNLQLanguage* language,
-                                           QWidget* parent)
-    : QListWidget(parent), _ownLanguage(std::move(own)), _language(language != nullptr ? *language : *_ownLanguage) {
+void VYNLQCompletionPopup::SetLanguage(const VYNLQLanguage* language) {
+  setLanguage(language);
+  _ownLanguage.reset();
+}
+
+void VYNLQCompletionPopup::setLanguage(const VYNLQLanguage* language) {
+  _language = language;
+  _completion = {};
+  _list = {};
+  clear();
+  hide();
+}
+
+VYNLQCompletionPopup::VYNLQCompletionPopup(QWidget* parent) : QListWidget(parent) {
   setObjectName(QStringLiteral("completion"));
   setWindowFlags(Qt::Popup);
   setMinimumWidth(640);
@@ -174,11 +236,17 @@ bool VYNLQCompletionPopup::Open(VYNLQEditorDlg* editor) {
   _completion = {};
   _list = {};
   if (editor == nullptr) return false;
+  if (_language == nullptr) {
+    addNotice(this);
+    show();
+    setFocus();
+    return true;
+  }
   int start = 0;
   int end = 0;
   editor->GetSelection(start, end);
   const VYNUnicodeString text = editor->GetText();
-  _list = _language.Complete(text, end);
+  _list = _language->Complete(text, end);
   _completion.start = _list.start;
   _completion.end = _list.end;
   _completion.token = text.SubString(_list.start, _list.end - _list.start).ConvertToChar();
@@ -189,7 +257,7 @@ bool VYNLQCompletionPopup::Open(VYNLQEditorDlg* editor) {
                    QStringLiteral(" · ") + qt(candidate.detail);
     if (!candidate.inheritedFrom.empty()) line += QStringLiteral("  (") + qt(candidate.inheritedFrom) + QStringLiteral(")");
     auto* row = new QListWidgetItem(VYNLQKindIcon(candidate.kind), line, this);
-    row->setToolTip(placeOf(*candidate.item));
+    row->setToolTip(plainToolTip(placeOf(*candidate.item)));
   }
   if (_completion.candidates.empty()) {
     hide();

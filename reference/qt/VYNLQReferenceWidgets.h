@@ -22,12 +22,19 @@ class QResizeEvent;
 class QLineEdit;
 class VYNLQEditorDlg;
 
+/// What the widgets show in place of answers while their index is being built.
+extern const char* const kVYNLQIndexBeingBuilt;
+
 /// A query field and the hits of the query, refreshed as the user types. A double click, or
 /// Enter (in the list, or in the field for the current or first hit), activates a hit.
 class VYNLQFindWindow : public QWidget {
  public:
   using Activated = std::function<void(const VYNLQReferenceItem&)>;
   VYNLQFindWindow(const VYNLQReferenceIndex& index, Activated activated, QWidget* parent = nullptr);
+  /// Without an index yet: the window says that it is being built until SetIndex gives one.
+  explicit VYNLQFindWindow(Activated activated, QWidget* parent = nullptr);
+  /// Answers from `index` (null: being built) from now on; the query typed so far is kept.
+  void SetIndex(const VYNLQReferenceIndex* index);
 
   QLineEdit* Query() const { return _query; }
   QListWidget* Results() const { return _results; }
@@ -40,7 +47,7 @@ class VYNLQFindWindow : public QWidget {
   void refresh();
   void activate(int row);
 
-  const VYNLQReferenceIndex& _index;
+  const VYNLQReferenceIndex* _index;
   Activated _activated;
   QLineEdit* _query;
   QListWidget* _results;
@@ -51,11 +58,15 @@ class VYNLQFindWindow : public QWidget {
 class VYNLQUsedByView : public QTreeWidget {
  public:
   VYNLQUsedByView(const VYNLQReferenceIndex& index, VYNLQFindWindow::Activated activated, QWidget* parent = nullptr);
+  /// Without an index yet (SetIndex gives one).
+  explicit VYNLQUsedByView(VYNLQFindWindow::Activated activated, QWidget* parent = nullptr);
+  /// Answers from `index` (null: being built) from now on; what it showed is cleared.
+  void SetIndex(const VYNLQReferenceIndex* index);
   /// Shows what uses `typeName`; empty branches are left out.
   void ShowType(const std::string& typeName);
 
  private:
-  const VYNLQReferenceIndex& _index;
+  const VYNLQReferenceIndex* _index;
   VYNLQFindWindow::Activated _activated;
   std::vector<const VYNLQReferenceItem*> _leaves;
 };
@@ -68,13 +79,19 @@ class VYNLQUsedByView : public QTreeWidget {
 class VYNLQCompletionPopup : public QListWidget {
  public:
   /// Over a language of its own on `index`.
-  VYNLQCompletionPopup(const VYNLQReferenceIndex& index, QWidget* parent = nullptr);
-  /// Over `language`, which must outlive the popup.
-  VYNLQCompletionPopup(const VYNLQLanguage& language, QWidget* parent = nullptr);
+  explicit VYNLQCompletionPopup(const VYNLQReferenceIndex& index, QWidget* parent = nullptr);
+  /// Without an index yet (SetIndex or SetLanguage gives one).
+  explicit VYNLQCompletionPopup(QWidget* parent = nullptr);
   ~VYNLQCompletionPopup() override;
+  /// Answers from a language of its own over `index` (null: being built) from now on; an open
+  /// list closes.
+  void SetIndex(const VYNLQReferenceIndex* index);
+  /// Answers from `language` (null: being built), which must outlive its use, from now on.
+  void SetLanguage(const VYNLQLanguage* language);
 
   /// Fills the list for the editor's caret and shows it; answers false (and stays hidden)
-  /// when there is no candidate.
+  /// when there is no candidate. While the index is being built, the list shows one line
+  /// that says so, and accepting it does nothing.
   bool Open(VYNLQEditorDlg* editor);
   /// Accepts the candidate of `row` (the current row when -1) and closes.
   bool Accept(int row = -1);
@@ -95,11 +112,11 @@ class VYNLQCompletionPopup : public QListWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  VYNLQCompletionPopup(std::unique_ptr<VYNLQLanguage> own, const VYNLQLanguage* language, QWidget* parent);
+  void setLanguage(const VYNLQLanguage* language);
   void describe(int row);
 
   std::unique_ptr<VYNLQLanguage> _ownLanguage;
-  const VYNLQLanguage& _language;
+  const VYNLQLanguage* _language = nullptr;
   VYNLQEditorDlg* _editor = nullptr;
   VYNLQReferenceCompletion _completion;
   VYNLQCompletionList _list;

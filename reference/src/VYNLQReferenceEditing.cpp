@@ -1,8 +1,7 @@
 #include "VYNLQReferenceEditing.h"
 
 #include <algorithm>
-#include <map>
-#include <set>
+#include <unordered_set>
 
 #include "VYNDialog.h"
 #include "VYNDialogToolkit.h"
@@ -49,24 +48,6 @@ bool takesArguments(const VYNLQReferenceItem& item) {
 
 constexpr const char* kCaretMarker = "Mets_toi_la_petit_curseur";
 
-// What replaces the token: the name that a formula writes, with parentheses for what is called.
-std::string insertedText(const VYNLQReferenceItem& item) {
-  switch (item.kind) {
-    case VYNLQReferenceKind::Method:
-    case VYNLQReferenceKind::Function:
-      return item.name + "()";
-    case VYNLQReferenceKind::Attribute:
-      return item.attribute;
-    default:
-      return item.entry;
-  }
-}
-
-bool fitsContext(const VYNLQReferenceItem& item, bool member) {
-  const bool isMember = item.kind == VYNLQReferenceKind::Attribute || item.kind == VYNLQReferenceKind::Method;
-  return member ? isMember : !isMember && item.kind != VYNLQReferenceKind::Package;
-}
-
 }  // namespace
 
 bool VYNLQReferenceShowInBrowser(VYNLQBrowserDlg* browser, const VYNLQReferenceItem& item) {
@@ -104,44 +85,51 @@ VYNLQReferenceCompletion VYNLQReferenceComplete(const VYNLQReferenceIndex& index
   const bool afterArrow = start >= 2 && chars[start - 2] == '-' && chars[start - 1] == '>';
   completion.member = afterDot || afterArrow;
   // When the object is written as a type's name, that type's members come first, then its
-  // bases' members, nearest first.
-  std::map<std::string, std::size_t> objectTypes;
+  // bases' members, nearest first: the sections of those names, in every dictionary.
+  std::vector<std::string> objectTypes;
   if (completion.member) {
     int objectEnd = start - (afterDot ? 1 : 2);
     int objectStart = objectEnd;
     while (objectStart > 0 && !isSeparator(chars[objectStart - 1])) --objectStart;
     const std::string object = text.SubString(objectStart, objectEnd - objectStart).ConvertToChar();
     if (const VYNLQReferenceItem* type = index.FindType(object)) {
-      objectTypes.emplace(type->entry, 0);
-      for (const VYNLQReferenceItem* base : index.BaseChain(*type)) objectTypes.emplace(base->entry, objectTypes.size());
+      objectTypes.push_back(type->entry);
+      for (const VYNLQReferenceItem* base : index.BaseChain(*type)) objectTypes.push_back(base->entry);
     }
   }
-  std::set<std::string> offered;
+  std::unordered_set<std::string> offered;
+  const auto full = [&] { return limit != 0 && completion.candidates.size() >= limit; };
   const auto offer = [&](const VYNLQReferenceItem& item, VYNLQReferenceMatch match) {
-    if (!fitsContext(item, completion.member)) return;
-    std::string inserted = insertedText(item);
+    if (!VYNLQReferenceCompletes(item, completion.member)) return;
+    std::string inserted = VYNLQReferenceInsertedText(item);
     if (!offered.insert(inserted).second) return;
     completion.candidates.push_back({std::move(inserted), &item, match});
   };
   if (completion.token.empty()) {
     if (!completion.member) return completion;
     for (const VYNLQReferenceItem& item : index.Items()) {
-      if (limit != 0 && completion.candidates.size() >= limit) break;
+      if (full()) break;
       offer(item, VYNLQReferenceMatch::NameSubsequence);
     }
     return completion;
   }
   // Only names complete a token: a word found in a description is no candidate.
-  std::vector<VYNLQReferenceHit> hits = index.Search(completion.token);
-  const auto nearness = [&](const VYNLQReferenceHit& hit) {
-    const auto found = objectTypes.find(hit.item->entry);
-    return found == objectTypes.end() ? objectTypes.size() : found->second;
-  };
-  std::stable_sort(hits.begin(), hits.end(),
-                   [&](const VYNLQReferenceHit& a, const VYNLQReferenceHit& b) { return nearness(a) < nearness(b); });
-  for (const VYNLQReferenceHit& hit : hits) {
-    if (limit != 0 && completion.candidates.size() >= limit) break;
-    if (hit.match <= VYNLQReferenceMatch::NameSubsequence) offer(*hit.item, hit.match);
+  for (const std::string& typeName : objectTypes) {
+    std::vector<const VYNLQReferenceItem*> members;
+    for (const VYNLQReferenceItem* section : index.FindTypes(typeName)) {
+      const std::vector<const VYNLQReferenceItem*> own = index.Members(*section);
+      members.insert(members.end(), own.begin(), own.end());
+    }
+    for (const VYNLQReferenceHit& hit : index.MatchNames(completion.token, members)) {
+      if (full()) return completion;
+      offer(*hit.item, hit.match);
+    }
+  }
+  // Then everything else, each text once: of its first `limit` hits, no more are offered
+  // already than the candidates taken so far, so that those are enough to fill the list.
+  for (const VYNLQReferenceHit& hit : index.SearchCompletions(completion.token, completion.member, limit)) {
+    if (full()) break;
+    offer(*hit.item, hit.match);
   }
   return completion;
 }

@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <map>
+#include <numeric>
 #include <span>
 #include <set>
 #include <tuple>
@@ -58,6 +59,23 @@ const char* VYNLQReferenceMatchWords(VYNLQReferenceMatch match) {
     case VYNLQReferenceMatch::Description: return "in the description";
   }
   return "?";
+}
+
+std::string VYNLQReferenceInsertedText(const VYNLQReferenceItem& item) {
+  switch (item.kind) {
+    case VYNLQReferenceKind::Method:
+    case VYNLQReferenceKind::Function:
+      return item.name + "()";
+    case VYNLQReferenceKind::Attribute:
+      return item.attribute;
+    default:
+      return item.entry;
+  }
+}
+
+bool VYNLQReferenceCompletes(const VYNLQReferenceItem& item, bool member) {
+  const bool isMember = item.kind == VYNLQReferenceKind::Attribute || item.kind == VYNLQReferenceKind::Method;
+  return member ? isMember : !isMember && item.kind != VYNLQReferenceKind::Package;
 }
 
 namespace {
@@ -196,10 +214,7 @@ VYNLQReferenceItem memberOf(const VYNLQReferenceItem& section, const VYNUnicodeS
   return item;
 }
 
-struct Model {
-  std::vector<VYNLQReferenceItem> items;
-  std::vector<VYNLQReferenceDictionary> dictionaries;
-};
+using Model = VYNLQReferenceModel;
 
 Model readModel(int mode) {
   {
@@ -287,7 +302,7 @@ struct WordTable {
   }
   /// Texts must be added in ascending order, each word once per text.
   void add(const std::string& value, std::uint32_t text) {
-    auto [at, inserted] = positions.emplace(value, static_cast<std::uint32_t>(size()));
+    auto [at, inserted] = positions.try_emplace(value, static_cast<std::uint32_t>(size()));
     if (inserted) {
       starts.push_back(static_cast<std::uint32_t>(block.size()));
       block += value;
@@ -369,17 +384,18 @@ struct TextBlock {
   std::vector<std::uint32_t> itemsAt;
   std::vector<std::uint32_t> itemIds;
   WordTable words;
-  // While building: each text's position, and the text of each item added, in the order added.
-  std::unordered_map<std::string, std::uint32_t> positions;
+  // While building: each text's position (the texts are the index's items' own), and the text
+  // of each item added, in the order added.
+  std::unordered_map<std::string_view, std::uint32_t> positions;
   std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
 
   std::span<const std::uint32_t> items(std::size_t i) const {
     return std::span<const std::uint32_t>(itemIds).subspan(itemsAt[i], itemsAt[i + 1] - itemsAt[i]);
   }
 
-  /// Items must be added in ascending order.
-  void add(const std::string& text, std::uint32_t item) {
-    auto [at, inserted] = positions.emplace(text, static_cast<std::uint32_t>(starts.size()));
+  /// Items must be added in ascending order; `text` must outlive the building.
+  void add(std::string_view text, std::uint32_t item) {
+    auto [at, inserted] = positions.try_emplace(text, static_cast<std::uint32_t>(starts.size()));
     if (inserted) {
       starts.push_back(static_cast<std::uint32_t>(block.size()));
       std::u32string folded = vynref::Fold(text);
@@ -476,9 +492,10 @@ struct NameTable {
   // Where each name's texts, parts and items begin; one more entry marks the end of the last.
   std::vector<std::uint32_t> foldedAt{0}, compactAt{0}, partsAt{0}, itemsAt;
   std::vector<std::uint32_t> items;
-  // While building: the name of each item, by the item's position.
-  std::unordered_map<std::string, std::uint32_t> positions;
+  // The name of each item, by the item's position; while building, each name's position (the
+  // names are the index's items' own).
   std::vector<std::uint32_t> nameOfItem;
+  std::unordered_map<std::string_view, std::uint32_t> positions;
 
   std::size_t size() const { return foldedAt.size() - 1; }
   vynref::FoldedNameView operator[](std::size_t i) const {
@@ -489,9 +506,10 @@ struct NameTable {
   std::span<const std::uint32_t> itemsOf(std::size_t i) const {
     return std::span<const std::uint32_t>(items).subspan(itemsAt[i], itemsAt[i + 1] - itemsAt[i]);
   }
-  /// Items must be added in the order of their positions, each once.
-  void add(const std::string& value) {
-    auto [at, inserted] = positions.emplace(value, static_cast<std::uint32_t>(size()));
+  /// Items must be added in the order of their positions, each once; `value` must outlive the
+  /// building.
+  void add(std::string_view value) {
+    auto [at, inserted] = positions.try_emplace(value, static_cast<std::uint32_t>(size()));
     if (inserted) {
       const vynref::FoldedName name = vynref::FoldName(value);
       folded += name.folded;
@@ -512,7 +530,50 @@ struct NameTable {
     std::vector<std::uint32_t> next(itemsAt.begin(), itemsAt.end() - 1);
     for (std::uint32_t item = 0; item < nameOfItem.size(); ++item) items[next[nameOfItem[item]]++] = item;
     positions = {};
-    nameOfItem = {};
+  }
+};
+
+// For each name, the first item of each text that completion inserts for it, in one context
+// (after "." or "->", or elsewhere): a name met by a query then stands for all its items,
+// whose other items insert a text already offered.
+struct FirstOfEachText {
+  std::vector<std::uint32_t> at;     // where each name's items begin; one more marks the end
+  std::vector<std::uint32_t> items;
+  // While building: (name, item) in the order of the items, and which texts each name has met.
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
+  std::vector<std::uint8_t> met;     // the name's text itself, and the name with "()"
+  std::set<std::pair<std::uint32_t, std::string_view>> otherTexts;
+
+  std::span<const std::uint32_t> of(std::size_t name) const {
+    return std::span<const std::uint32_t>(items).subspan(at[name], at[name + 1] - at[name]);
+  }
+  /// Items must be added in the order of their positions.
+  void add(const VYNLQReferenceItem& item, std::uint32_t position, std::uint32_t name) {
+    if (met.size() <= name) met.resize(name + 1, 0);
+    const bool called = item.kind == VYNLQReferenceKind::Method || item.kind == VYNLQReferenceKind::Function;
+    const std::string_view text = called ? std::string_view()
+                                  : item.kind == VYNLQReferenceKind::Attribute ? std::string_view(item.attribute)
+                                                                                : std::string_view(item.entry);
+    bool first = false;
+    if (called || text == item.name) {
+      const std::uint8_t bit = called ? 2 : 1;
+      first = (met[name] & bit) == 0;
+      met[name] |= bit;
+    } else {
+      first = otherTexts.emplace(name, text).second;
+    }
+    if (first) pairs.emplace_back(name, position);
+  }
+  void finish(std::size_t names) {
+    at.assign(names + 1, 0);
+    for (const auto& [name, item] : pairs) ++at[name + 1];
+    for (std::size_t i = 1; i < at.size(); ++i) at[i] += at[i - 1];
+    items.resize(pairs.size());
+    std::vector<std::uint32_t> next(at.begin(), at.end() - 1);
+    for (const auto& [name, item] : pairs) items[next[name]++] = item;
+    pairs = {};
+    met = {};
+    otherTexts = {};
   }
 };
 }  // namespace
@@ -521,6 +582,8 @@ struct VYNLQReferenceIndex::Tables {
   std::vector<VYNLQReferenceItem> items;
   std::vector<VYNLQReferenceDictionary> dictionaries;
   NameTable names;
+  // By context of completion: after "." or "->" (0), elsewhere (1).
+  std::array<FirstOfEachText, 2> completions;
   TextBlock signatures;
   TextBlock comments;
   std::size_t longestText = 0;
@@ -536,7 +599,58 @@ struct VYNLQReferenceIndex::Tables {
 
 namespace {
 
+// The order of ties: dictionary, section key, sub-section key.
+bool tieLess(const VYNLQReferenceItem& a, const VYNLQReferenceItem& b) {
+  if (const int order = a.dictionary.compare(b.dictionary); order != 0) return order < 0;
+  if (const int order = a.entry.compare(b.entry); order != 0) return order < 0;
+  return a.attribute < b.attribute;
+}
 
+bool samePlace(const VYNLQReferenceItem& a, const VYNLQReferenceItem& b) {
+  return a.attribute == b.attribute && a.entry == b.entry && a.dictionary == b.dictionary;
+}
+
+// Puts the items in the order of ties. A dictionary shared by two packages lists a key once:
+// the first item given for a place is kept. The items are sorted by their positions, then
+// moved along the cycles of that permutation, so that no item is copied and no second array
+// of items is made; a model read in the order of ties already is only checked.
+void orderItems(std::vector<VYNLQReferenceItem>& items) {
+  if (!std::is_sorted(items.begin(), items.end(), tieLess)) {
+    std::vector<std::uint32_t> order(items.size());
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return tieLess(items[a], items[b]); });
+    // The item at order[i] goes to i; an entry of `order` that names itself is in place.
+    for (std::uint32_t start = 0; start < order.size(); ++start) {
+      if (order[start] == start) continue;
+      VYNLQReferenceItem first = std::move(items[start]);
+      std::uint32_t at = start;
+      for (std::uint32_t from = order[at]; from != start; from = order[at]) {
+        items[at] = std::move(items[from]);
+        order[at] = at;
+        at = from;
+      }
+      items[at] = std::move(first);
+      order[at] = at;
+    }
+  }
+  items.erase(std::unique(items.begin(), items.end(), samePlace), items.end());
+}
+
+// The given dictionaries and those that items name, one per display name (the first met), by
+// display name.
+std::vector<VYNLQReferenceDictionary> distinctDictionaries(const std::vector<VYNLQReferenceDictionary>& given,
+                                                           const std::vector<VYNLQReferenceItem>& items) {
+  std::vector<VYNLQReferenceDictionary> distinct;
+  std::unordered_set<std::string_view> met;
+  for (const VYNLQReferenceDictionary& dictionary : given)
+    if (met.insert(dictionary.name).second) distinct.push_back(dictionary);
+  for (const VYNLQReferenceItem& item : items)
+    if (met.insert(item.dictionary).second) distinct.push_back({item.dictionary, item.dictionaryInternal});
+  std::sort(distinct.begin(), distinct.end(),
+            [](const VYNLQReferenceDictionary& a, const VYNLQReferenceDictionary& b) { return a.name < b.name; });
+  return distinct;
+}
 
 }  // namespace
 
@@ -544,25 +658,8 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
                                          std::vector<VYNLQReferenceDictionary> dictionaries)
     : _tables(std::make_unique<Tables>()) {
   Tables& t = *_tables;
-  for (const VYNLQReferenceItem& item : items) dictionaries.push_back({item.dictionary, item.dictionaryInternal});
-  std::sort(dictionaries.begin(), dictionaries.end(),
-            [](const VYNLQReferenceDictionary& a, const VYNLQReferenceDictionary& b) { return a.name < b.name; });
-  dictionaries.erase(std::unique(dictionaries.begin(), dictionaries.end(),
-                                 [](const VYNLQReferenceDictionary& a, const VYNLQReferenceDictionary& b) {
-                                   return a.name == b.name;
-                                 }),
-                     dictionaries.end());
-  t.dictionaries = std::move(dictionaries);
-  std::sort(items.begin(), items.end(), [](const VYNLQReferenceItem& a, const VYNLQReferenceItem& b) {
-    return std::tie(a.dictionary, a.entry, a.attribute) < std::tie(b.dictionary, b.entry, b.attribute);
-  });
-  // A dictionary shared by two packages lists a key once: keep the first item of each place.
-  items.erase(std::unique(items.begin(), items.end(),
-                          [](const VYNLQReferenceItem& a, const VYNLQReferenceItem& b) {
-                            return std::tie(a.dictionary, a.entry, a.attribute) ==
-                                   std::tie(b.dictionary, b.entry, b.attribute);
-                          }),
-              items.end());
+  t.dictionaries = distinctDictionaries(dictionaries, items);
+  orderItems(items);
   t.items = std::move(items);
   std::uint32_t section = 0;
   for (std::uint32_t i = 0; i < t.items.size(); ++i) {
@@ -574,6 +671,8 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
       t.members[section].second = i + 1;
     }
     t.names.add(item.name);
+    for (int member = 0; member < 2; ++member)
+      if (VYNLQReferenceCompletes(item, member == 0)) t.completions[member].add(item, i, t.names.nameOfItem.back());
     if (!item.signature.empty()) {
       t.signatures.add(item.signature, i);
       for (const std::string& word : namedTypes(item)) t.signaturesByType[word].push_back(i);
@@ -597,6 +696,7 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
     if (auto parents = t.typesByName.find(base); parents != t.typesByName.end())
       for (std::uint32_t parent : parents->second) t.childrenOf[parent] = children;
   t.names.finish();
+  for (FirstOfEachText& completion : t.completions) completion.finish(t.names.size());
   t.signatures.finish();
   t.comments.finish();
 }
@@ -604,9 +704,11 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
 VYNLQReferenceIndex::~VYNLQReferenceIndex() = default;
 
 std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::Build(int mode) {
-  Model model = readModel(mode);
+  VYNLQReferenceModel model = ReadModel(mode);
   return FromItems(std::move(model.items), std::move(model.dictionaries));
 }
+
+VYNLQReferenceModel VYNLQReferenceIndex::ReadModel(int mode) { return readModel(mode); }
 
 std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::FromItems(std::vector<VYNLQReferenceItem> items,
                                                                     std::vector<VYNLQReferenceDictionary> dictionaries) {
@@ -673,17 +775,59 @@ std::u32string trimmed(std::u32string text) {
   return text.substr(start);
 }
 
+// A query folded, and the same with nothing but its letters and digits.
+struct PreparedQuery {
+  std::u32string folded;
+  std::u32string compact;
+};
+
+// A query without any letter or digit, or longer than every text of the index, meets nothing.
+bool prepare(std::string_view query, std::size_t longestText, PreparedQuery& prepared) {
+  prepared.folded = trimmed(vynref::Fold(query));
+  for (char32_t c : prepared.folded)
+    if (vynref::IsWordCharacter(c)) prepared.compact += c;
+  return !prepared.compact.empty() && prepared.compact.size() <= longestText;
+}
+
+// Ranks hits given as keys (the match above the item's position) and keeps at most `limit`
+// (0: all) of them; `keep` tells whether a hit is kept, in the order of rank.
+template <class Keep>
+std::vector<VYNLQReferenceHit> rankedHits(std::vector<std::uint64_t>& keys, const std::vector<VYNLQReferenceItem>& items,
+                                          std::size_t limit, Keep&& keep) {
+  std::vector<VYNLQReferenceHit> hits;
+  const std::size_t kept = limit == 0 ? keys.size() : std::min(limit, keys.size());
+  const auto take = [&](std::span<const std::uint64_t> ranked) {
+    for (std::uint64_t key : ranked) {
+      if (hits.size() == kept) return;
+      const VYNLQReferenceHit hit{&items[static_cast<std::uint32_t>(key)], static_cast<VYNLQReferenceMatch>(key >> 32)};
+      if (keep(hit)) hits.push_back(hit);
+    }
+  };
+  if (kept < keys.size()) {
+    // The best `kept` first; should `keep` drop some of them, every hit is ranked after all.
+    std::vector<std::uint64_t> best(keys);
+    const auto cut = best.begin() + static_cast<std::ptrdiff_t>(kept);
+    std::nth_element(best.begin(), cut, best.end());
+    best.erase(cut, best.end());
+    std::sort(best.begin(), best.end());
+    take(best);
+    if (hits.size() == kept) return hits;
+    hits.clear();
+  }
+  std::sort(keys.begin(), keys.end());
+  take(keys);
+  return hits;
+}
+
 }  // namespace
 
 std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view query, std::size_t limit) const {
   const Tables& t = *_tables;
   std::vector<VYNLQReferenceHit> hits;
-  const std::u32string folded = trimmed(vynref::Fold(query));
-  std::u32string compact;
-  for (char32_t c : folded)
-    if (vynref::IsWordCharacter(c)) compact += c;
-  // A query longer than every text of the index meets nothing.
-  if (compact.empty() || compact.size() > t.longestText) return hits;
+  PreparedQuery prepared;
+  if (!prepare(query, t.longestText, prepared)) return hits;
+  const std::u32string& folded = prepared.folded;
+  const std::u32string& compact = prepared.compact;
   Marks marks(t.items.size());
   for (std::size_t i = 0; i < t.names.size(); ++i)
     if (const std::uint8_t match = nameMatch(t.names[i], folded, compact); match != kNoMatch)
@@ -729,16 +873,42 @@ std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view quer
   std::vector<std::uint64_t> keys;
   keys.reserve(marks.met.size());
   for (std::uint32_t i : marks.met) keys.push_back(std::uint64_t{marks.best[i]} << 32 | i);
-  if (keys.size() > kept) {
-    const auto cut = keys.begin() + static_cast<std::ptrdiff_t>(kept);
-    std::nth_element(keys.begin(), cut, keys.end());
-    keys.erase(cut, keys.end());
+  return rankedHits(keys, t.items, kept, [](const VYNLQReferenceHit&) { return true; });
+}
+
+std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::SearchCompletions(std::string_view query, bool member,
+                                                                      std::size_t limit) const {
+  const Tables& t = *_tables;
+  PreparedQuery prepared;
+  if (!prepare(query, t.longestText, prepared)) return {};
+  const FirstOfEachText& firsts = t.completions[member ? 0 : 1];
+  std::vector<std::uint64_t> keys;
+  for (std::size_t i = 0; i < t.names.size(); ++i) {
+    if (firsts.at[i] == firsts.at[i + 1]) continue;
+    if (const std::uint8_t match = nameMatch(t.names[i], prepared.folded, prepared.compact); match != kNoMatch)
+      for (std::uint32_t item : firsts.of(i)) keys.push_back(std::uint64_t{match} << 32 | item);
   }
-  std::sort(keys.begin(), keys.end());
-  hits.reserve(keys.size());
-  for (std::uint64_t key : keys)
-    hits.push_back({&t.items[static_cast<std::uint32_t>(key)], static_cast<VYNLQReferenceMatch>(key >> 32)});
-  return hits;
+  // Different names may still put the same text (a unit puts its magnitude's key).
+  std::unordered_set<std::string> offered;
+  return rankedHits(keys, t.items, limit, [&](const VYNLQReferenceHit& hit) {
+    return offered.insert(VYNLQReferenceInsertedText(*hit.item)).second;
+  });
+}
+
+std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::MatchNames(std::string_view query,
+                                                               const std::vector<const VYNLQReferenceItem*>& items) const {
+  const Tables& t = *_tables;
+  PreparedQuery prepared;
+  if (!prepare(query, t.longestText, prepared)) return {};
+  std::vector<std::uint64_t> keys;
+  for (const VYNLQReferenceItem* item : items) {
+    if (t.items.empty() || item < t.items.data() || item >= t.items.data() + t.items.size()) continue;
+    const auto position = static_cast<std::uint32_t>(item - t.items.data());
+    if (const std::uint8_t match = nameMatch(t.names[t.names.nameOfItem[position]], prepared.folded, prepared.compact);
+        match != kNoMatch)
+      keys.push_back(std::uint64_t{match} << 32 | position);
+  }
+  return rankedHits(keys, t.items, 0, [](const VYNLQReferenceHit&) { return true; });
 }
 
 std::vector<const VYNLQReferenceItem*> VYNLQReferenceIndex::FindTypes(std::string_view typeName) const {
@@ -777,7 +947,7 @@ std::vector<const VYNLQReferenceItem*> VYNLQReferenceIndex::BaseChain(const VYNL
   return chain;
 }
 
-VYNLQReferenceUses VYNLQReferenceIndex::UsedBy(std::string_view typeName) const {
+VYNLQReferenceUses VYNLQReferenceIndex::UsedBy(std::string_view typeName, bool indirect) const {
   const Tables& t = *_tables;
   VYNLQReferenceUses uses;
   const std::string name(typeName);
@@ -788,22 +958,24 @@ VYNLQReferenceUses VYNLQReferenceIndex::UsedBy(std::string_view typeName) const 
     return found;
   };
   uses.directSubtypes = itemsOf(t.subtypesByBase, name);
-  // Breadth first, so that nearer subtypes come first; a section met once is not walked again,
-  // which also ends a cycle.
-  std::vector<char> met(t.items.size(), 0);
-  for (std::uint32_t i : t.typesByName.count(name) ? t.typesByName.at(name) : Ids()) met[i] = 1;
-  Ids layer;
-  for (const VYNLQReferenceItem* subtype : uses.directSubtypes) layer.push_back(static_cast<std::uint32_t>(subtype - t.items.data()));
-  while (!layer.empty()) {
-    Ids next;
-    for (std::uint32_t subtype : layer) {
-      if (met[subtype]) continue;
-      met[subtype] = 1;
-      uses.allSubtypes.push_back(&t.items[subtype]);
-      if (auto children = t.childrenOf.find(subtype); children != t.childrenOf.end())
-        next.insert(next.end(), children->second.begin(), children->second.end());
+  if (indirect) {
+    // Breadth first, so that nearer subtypes come first; a section met once is not walked again,
+    // which also ends a cycle.
+    std::vector<char> met(t.items.size(), 0);
+    for (std::uint32_t i : t.typesByName.count(name) ? t.typesByName.at(name) : Ids()) met[i] = 1;
+    Ids layer;
+    for (const VYNLQReferenceItem* subtype : uses.directSubtypes) layer.push_back(static_cast<std::uint32_t>(subtype - t.items.data()));
+    while (!layer.empty()) {
+      Ids next;
+      for (std::uint32_t subtype : layer) {
+        if (met[subtype]) continue;
+        met[subtype] = 1;
+        uses.allSubtypes.push_back(&t.items[subtype]);
+        if (auto children = t.childrenOf.find(subtype); children != t.childrenOf.end())
+          next.insert(next.end(), children->second.begin(), children->second.end());
+      }
+      layer = std::move(next);
     }
-    layer = std::move(next);
   }
   uses.attributes = itemsOf(t.attributesByType, name);
   for (const VYNLQReferenceItem* type : FindTypes(name))

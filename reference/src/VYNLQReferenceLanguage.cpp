@@ -156,10 +156,15 @@ std::size_t VYNLQNameDistance(std::string_view a, std::string_view b) { return l
 // --- Words: the module's editor delimits them ----------------------------------------------------
 
 // Which characters end a word, as the module's formula editor decides in its plain mode: it
-// is asked once, for every ASCII character and for one beyond, with a private editor that lives
-// only while it answers (and so is never shown by a window system). Beyond ASCII the editor
-// compares no character with its separators, so one answer stands for all of them.
+// is asked once in the process, for every ASCII character and for one beyond, with a private
+// editor that lives only while it answers (and so is never shown by a window system). Beyond
+// ASCII the editor compares no character with its separators, so one answer stands for all.
 struct VYNLQLanguage::Words {
+  static const Words& Get() {
+    static const Words words;
+    return words;
+  }
+
   Words() {
     auto* window = new VYNDlgDialog(nullptr, "languageWords");
     auto* editor = new VYNLQEditorDlg(window, "editor", 0);
@@ -216,7 +221,7 @@ int backquoteOpening(const Chars& chars, int end) {
 
 // What the language object computes, kept out of the header.
 struct VYNLQLanguage::Engine {
-  Engine(const VYNLQLanguage& language, VYNLQLanguage::Words& words) : _language(language), _index(language.Index()), _words(words) {}
+  Engine(const VYNLQLanguage& language, const VYNLQLanguage::Words& words) : _language(language), _index(language.Index()), _words(words) {}
 
   // The path whose last name ends at `end`, root first.
   std::vector<Segment> PathEndingAt(const Chars& chars, int end) const {
@@ -494,7 +499,7 @@ struct VYNLQLanguage::Engine {
 
   const VYNLQLanguage& _language;
   const VYNLQReferenceIndex& _index;
-  VYNLQLanguage::Words& _words;
+  const VYNLQLanguage::Words& _words;
   mutable std::once_flag _rootsBuilt;
   mutable Names _roots;
   mutable std::mutex _tablesLock;
@@ -504,7 +509,7 @@ struct VYNLQLanguage::Engine {
 VYNLQLanguage::VYNLQLanguage(const VYNLQReferenceIndex& index, std::function<std::string(const VYNLQReferenceItem&)> helpIds)
     : _index(index),
       _helpIds(std::move(helpIds)),
-      _words(std::make_unique<Words>()),
+      _words(&Words::Get()),
       _engine(std::make_unique<Engine>(*this, *_words)) {
   // The names that can begin a path are read once, with the object rather than at the first answer.
   _engine->RootNames();
@@ -819,6 +824,8 @@ std::function<std::string(const VYNLQReferenceItem&)> VYNLQReferenceHelpIds(cons
     return "";
   };
 }
+
+void VYNLQLanguagePrepare() { (void)VYNLQLanguage::Words::Get(); }
 
 VYNLQOpenedLanguage VYNLQOpenLanguage(const std::string& folder, std::vector<std::string>& errors) {
   VYNLQOpenedLanguage opened;

@@ -135,6 +135,120 @@ bool IsSubsequence(std::u32string_view query, std::u32string_view text) {
   return at == query.size();
 }
 
+namespace {
+
+constexpr char32_t kLastCode = 0x10FFFF;
+constexpr char32_t kHangulFirst = 0xAC00;
+constexpr char32_t kHangulCount = 11172;
+
+// The canonical decomposition of a Hangul syllable, by its arithmetic.
+std::u32string hangulParts(char32_t code) {
+  const char32_t index = code - kHangulFirst;
+  std::u32string parts{0x1100 + index / 588, 0x1161 + (index % 588) / 28};
+  if (index % 28 != 0) parts += static_cast<char32_t>(0x11A7 + index % 28);
+  return parts;
+}
+
+std::string makeScriptTables() {
+  std::string classes, fold, drop, many;
+  const auto number = [](std::string& out, long long value) {
+    if (!out.empty()) out += ',';
+    out += std::to_string(value);
+  };
+  // Character classes, as runs of equal bits.
+  int runBits = -1;
+  long long runLength = 0;
+  // Single code point folds, as runs of equal step and delta.
+  struct Run {
+    char32_t start = 0;
+    long long count = 0, step = 0, delta = 0;
+  } run;
+  const auto endRun = [&] {
+    if (run.count == 0) return;
+    number(fold, run.start);
+    number(fold, run.count);
+    number(fold, run.step == 0 ? 1 : run.step);
+    number(fold, run.delta);
+    run = Run();
+  };
+  long long dropFirst = -1, dropLast = -1;
+  bool hangul = true;
+  std::u32string folded;
+  for (char32_t code = 0; code <= kLastCode; ++code) {
+    const int bits = (IsWordCharacter(code) ? 1 : 0) | (isUpper(code) ? 2 : 0) | (isLower(code) ? 4 : 0) |
+                     (isDigit(code) ? 8 : 0);
+    if (bits != runBits) {
+      if (runBits >= 0) {
+        number(classes, runLength);
+        number(classes, runBits);
+      }
+      runBits = bits;
+      runLength = 0;
+    }
+    ++runLength;
+    folded.clear();
+    foldInto(code, folded);
+    if (folded.empty()) {
+      if (dropLast + 1 != static_cast<long long>(code)) {
+        if (dropFirst >= 0) {
+          number(drop, dropFirst);
+          number(drop, dropLast);
+        }
+        dropFirst = code;
+      }
+      dropLast = code;
+      continue;
+    }
+    if (folded.size() > 1) {
+      if (code >= kHangulFirst && code < kHangulFirst + kHangulCount && folded == hangulParts(code)) continue;
+      if (code >= kHangulFirst && code < kHangulFirst + kHangulCount) hangul = false;
+      number(many, code);
+      number(many, static_cast<long long>(folded.size()));
+      for (char32_t part : folded) number(many, part);
+      continue;
+    }
+    if (folded[0] == code) continue;
+    const long long delta = static_cast<long long>(folded[0]) - static_cast<long long>(code);
+    const long long step = static_cast<long long>(code) - static_cast<long long>(run.start);
+    if (run.count == 1 && delta == run.delta && step <= 2) {
+      run.step = step;
+      ++run.count;
+    } else if (run.count > 1 && delta == run.delta && step == run.step * run.count) {
+      ++run.count;
+    } else {
+      endRun();
+      run = {code, 1, 0, delta};
+    }
+  }
+  endRun();
+  number(classes, runLength);
+  number(classes, runBits);
+  if (dropFirst >= 0) {
+    number(drop, dropFirst);
+    number(drop, dropLast);
+  }
+  if (!hangul) {
+    // Some syllable folds otherwise: list them all.
+    for (char32_t code = kHangulFirst; code < kHangulFirst + kHangulCount; ++code) {
+      folded.clear();
+      foldInto(code, folded);
+      if (folded.size() < 2) continue;
+      number(many, code);
+      number(many, static_cast<long long>(folded.size()));
+      for (char32_t part : folded) number(many, part);
+    }
+  }
+  return "{\"classes\":[" + classes + "],\n\"fold\":[" + fold + "],\n\"drop\":[" + drop + "],\n\"many\":[" + many +
+         "],\n\"hangul\":" + (hangul ? "true" : "false") + "}";
+}
+
+}  // namespace
+
+const std::string& ScriptTables() {
+  static const std::string tables = makeScriptTables();
+  return tables;
+}
+
 std::vector<std::string> Identifiers(std::string_view utf8) {
   std::vector<std::string> words;
   std::u32string word;

@@ -44,6 +44,19 @@ bool MatchesPartPrefixes(const FoldedNameView& name, std::u32string_view query);
 /// Whether the characters of `query` appear in `text` in order.
 bool IsSubsequence(std::u32string_view query, std::u32string_view text);
 
+/// The folding and the character classes above as tables for a script, so that a page can rank
+/// names exactly as the index does: a JavaScript object literal with
+///   classes: runs over every code point, [length, bits, length, bits, ...]; bits 1: a letter
+///            or digit, 2: upper case, 4: lower case, 8: a digit
+///   fold:    [start, count, step, delta, ...]: code points start + i * step (i < count) fold
+///            to the one code point start + i * step + delta
+///   drop:    [first, last, ...]: ranges of code points that fold to nothing
+///   many:    [code, n, c1, ..., cn, ...]: code points that fold to n > 1 code points
+///   hangul:  true when every Hangul syllable folds to its arithmetic decomposition (and is
+///            left out of "many")
+/// Every code point not named folds to itself.
+const std::string& ScriptTables();
+
 /// The identifiers of a text: maximal runs of letters, digits and "_".
 std::vector<std::string> Identifiers(std::string_view utf8);
 

@@ -34,6 +34,8 @@ class VYNDriveUser {
   virtual bool MoveCaret(VYNDlgEditor* editor, int position);
   virtual bool Select(VYNDlgEditor* editor, int start, int end);
   virtual bool Type(VYNDlgEditor* editor, const VYNUnicodeString& text);
+  /// Puts `text` in place of the selection as one edit, as a paste does.
+  virtual bool Paste(VYNDlgEditor* editor, const VYNUnicodeString& text);
   virtual bool Close(VYNDlgWindow* window);
   virtual bool PressOK(VYNFrmDialog* dialog);
   virtual bool PressCancel(VYNFrmDialog* dialog);

@@ -200,7 +200,7 @@ struct VYNDriveSession::Impl {
         {"path-token", &Impl::pathToken}, {"help", &Impl::help},  {"windows", &Impl::windowsQuery},
         {"typecmd", &Impl::typecmd}, {"object", &Impl::object},   {"ok", &Impl::ok},
         {"cancel", &Impl::cancel},   {"result", &Impl::result},   {"formula", &Impl::formulaText},
-        {"controls", &Impl::controls},
+        {"controls", &Impl::controls}, {"paste", &Impl::paste},
     };
     auto handler = handlers.find(command);
     if (handler == handlers.end()) throw LineError("unknown command \"" + command + "\"");
@@ -262,6 +262,19 @@ struct VYNDriveSession::Impl {
   void type(const Words& words) {
     expectAtLeast(words, 2, "type T");
     require(user.Type(editor(), VYNUnicodeString(words.Rest(1))), "the editor takes no typing");
+  }
+
+  void paste(const Words& words) {
+    expectAtLeast(words, 2, "paste T");
+    const VYNUnicodeString pasted(words.Rest(1));
+    int start = 0, end = 0;
+    editor()->GetSelection(start, end);
+    const long long length = static_cast<long long>(editor()->GetText().GetLengthInChar()) - (end - start) +
+                             pasted.GetLengthInChar();
+    if (length > VYNUser::kMaxPastedText)
+      throw LineError("the paste is refused: the formula would hold " + std::to_string(length) +
+                      " characters, more than " + std::to_string(VYNUser::kMaxPastedText));
+    require(user.Paste(editor(), pasted), "the editor refuses the paste");
   }
 
   void press(const Words& words) {

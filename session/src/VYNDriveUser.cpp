@@ -19,6 +19,7 @@ bool VYNDriveUser::Activate(VYNDlgSelectorList* list, int row) { return VYNUser:
 bool VYNDriveUser::MoveCaret(VYNDlgEditor* editor, int position) { return VYNUser::MoveCaret(editor, position); }
 bool VYNDriveUser::Select(VYNDlgEditor* editor, int start, int end) { return VYNUser::Select(editor, start, end); }
 bool VYNDriveUser::Type(VYNDlgEditor* editor, const VYNUnicodeString& text) { return VYNUser::Type(editor, text); }
+bool VYNDriveUser::Paste(VYNDlgEditor* editor, const VYNUnicodeString& text) { return VYNUser::Paste(editor, text); }
 bool VYNDriveUser::Close(VYNDlgWindow* window) { return VYNUser::Close(window); }
 bool VYNDriveUser::PressOK(VYNFrmDialog* dialog) { return VYNUser::PressOK(dialog); }
 bool VYNDriveUser::PressCancel(VYNFrmDialog* dialog) { return VYNUser::PressCancel(dialog); }

@@ -74,12 +74,58 @@ TEST(AppBatchModes, ABadKnowledgeBaseOrScriptIsRefusedWithTheCheckersLines) {
   EXPECT_EQ(bad.exitCode, 1);
   EXPECT_NE(bad.err.find("knowledge.json: "), std::string::npos) << bad.err;
   EXPECT_EQ(bad.out, "");
-  const vyntest::ProgramRun missing = app({"--replay", (scratch.Path() / "none.script").string(), kb()});
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_NE(missing.err.find("cannot read the script"), std::string::npos) << missing.err;
   const vyntest::ProgramRun shots = app({"--screenshot", (scratch.Path() / "shots").string(), (scratch.Path() / "nowhere").string()});
   EXPECT_EQ(shots.exitCode, 1);
   EXPECT_NE(shots.err.find("does not exist"), std::string::npos) << shots.err;
+}
+
+// A wrong command line is a usage error, with the tools' status and one message.
+TEST(AppBatchModes, WrongUsageIsStatusTwoWithAMessage) {
+  vyntest::TempDir scratch;
+  const std::string script = vyntest::DriveScripts().front().string();
+  const std::string folder = scratch.Path().string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;  // the start of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--bogus"}, "The following argument was not expected: --bogus"},
+      {{kb(), "extra"}, "The following argument was not expected: extra"},
+      {{"--replay"}, "--replay: 1 required SCRIPT missing"},
+      {{"--replay", folder, kb()}, "error: the script " + folder + " is a folder"},
+      {{"--replay", folder + "/none.script", kb()}, "error: the script " + folder + "/none.script does not exist"},
+      {{"--replay", script, "--screenshot", folder}, "vynlq-app: --replay and --screenshot cannot be given together"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE(shown);
+    const vyntest::ProgramRun run = app(c.arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.substr(0, c.err.size()), c.err) << run.err;
+    EXPECT_EQ(run.out, "");
+  }
+  const vyntest::ProgramRun version = app({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  const std::string project = std::string(VYN_PROJECT_VERSION).empty() ? "unversioned" : VYN_PROJECT_VERSION;
+  EXPECT_EQ(version.out, "vynlq-app " + project + "\n");
+  const vyntest::ProgramRun help = app({"--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Exit status: 0 success"), std::string::npos) << help.out;
+}
+
+// A picture's name that is a link to a file elsewhere is replaced by the picture: the file
+// it led to keeps its content.
+TEST(AppBatchModes, AScreenshotNeverWritesThroughALink) {
+  vyntest::TempDir scratch;
+  const fs::path outside = scratch.Write("outside.txt", "keep me");
+  fs::create_directories(scratch.Path() / "shots");
+  fs::create_symlink(outside, scratch.Path() / "shots" / "formula.png");
+  const vyntest::ProgramRun run = app({"--screenshot", (scratch.Path() / "shots").string(), kb()});
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_EQ(vyntest::ReadFile(outside), "keep me");
+  EXPECT_FALSE(fs::is_symlink(scratch.Path() / "shots" / "formula.png"));
+  EXPECT_FALSE(QImage(QString::fromStdString((scratch.Path() / "shots" / "formula.png").string())).isNull());
 }
 
 // The main window on the sample knowledge base, with its settings in a scratch file.
@@ -171,6 +217,53 @@ TEST_F(AppWindow, TheBadKnowledgeBaseDialogListsTheCheckersLines) {
   EXPECT_EQ(shown, window->LastErrors().join('\n'));
   EXPECT_TRUE(shown.contains("knowledge.json: packages[0].types[0].name: must be a string")) << shown.toStdString();
   EXPECT_NE(window->Formula(), nullptr);
+}
+
+// Markup in the knowledge base's texts and in folder names is shown as written: the help box,
+// the status bar and the dialog of a refused knowledge base hold plain text.
+TEST_F(AppWindow, TextsOfTheKnowledgeBaseAreShownAsPlainText) {
+  vyntest::TempDir dir;
+  const fs::path hostile = dir.Path() / "<b>kb";
+  fs::copy(vyntest::SourceDir() / "kb", hostile, fs::copy_options::recursive);
+  dir.Write("<b>kb/rsc/VYNHelp.json", R"({"formula": "<img src=\"/local/file\"><b>help</b>"})");
+  ASSERT_TRUE(window->OpenKnowledgeBase(QString::fromStdString(hostile.string()), true))
+      << window->LastErrors().join('\n').toStdString();
+  for (const char* name : {"helpId", "knowledgeBase"}) {
+    auto* label = window->findChild<QLabel*>(name);
+    ASSERT_NE(label, nullptr) << name;
+    EXPECT_EQ(label->textFormat(), Qt::PlainText) << name;
+  }
+  QStringList helpTexts;
+  bool plain = true;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    if (box == nullptr) return;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+      if (label->text().isEmpty()) continue;
+      helpTexts << label->text();
+      plain = plain && label->textFormat() == Qt::PlainText;
+    }
+    QTest::keyClick(box, Qt::Key_Escape);
+  });
+  window->Action("help")->trigger();
+  EXPECT_TRUE(plain);
+  EXPECT_TRUE(helpTexts.contains(R"(<img src="/local/file"><b>help</b>)")) << helpTexts.join('|').toStdString();
+
+  dir.Write("<b>bad/knowledge.json", "{\"packages\": 3}");
+  QString intro;
+  Qt::TextFormat introFormat = Qt::AutoText;
+  QTimer::singleShot(0, [&] {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog == nullptr) return;
+    if (auto* label = dialog->findChild<QLabel*>("intro")) {
+      intro = label->text();
+      introFormat = label->textFormat();
+    }
+    QTest::keyClick(dialog, Qt::Key_Escape);
+  });
+  EXPECT_FALSE(window->OpenKnowledgeBase(QString::fromStdString((dir.Path() / "<b>bad").string())));
+  EXPECT_TRUE(intro.contains("<b>bad was not opened")) << intro.toStdString();
+  EXPECT_EQ(introFormat, Qt::PlainText);
 }
 
 TEST_F(AppWindow, TabOrderFollowsTheLayout) {

@@ -202,4 +202,25 @@ void ExpectGolden(const std::string& actual, const std::filesystem::path& golden
                                   << "; rewrite it with VYN_UPDATE_GOLDEN=1 after checking the change";
 }
 
+std::string AnswerAsUnprivileged(const std::function<std::string()>& work) {
+  int channel[2];
+  if (pipe(channel) != 0) return "<no pipe>";
+  const pid_t child = fork();
+  if (child == 0) {
+    close(channel[0]);
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    const std::string answer = work();
+    if (write(channel[1], answer.data(), answer.size()) < 0) _exit(4);
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string answer;
+  char buffer[256];
+  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
+  close(channel[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "<child failed>";
+}
+
 }  // namespace vyntest

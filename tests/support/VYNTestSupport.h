@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -140,6 +141,11 @@ ProgramRun RunProgram(const std::string& name, const std::vector<std::string>& a
 ProgramRun RunProgramWithInput(const std::string& name, const std::vector<std::string>& arguments,
                                const std::string& input,
                                const std::vector<std::pair<std::string, const char*>>& environment = {});
+
+/// What `work` answers when run in a child process as an unprivileged user (nobody) when the
+/// test runs as root, who reads and writes every file; "<child failed>" when the child could
+/// not become that user or did not end well.
+std::string AnswerAsUnprivileged(const std::function<std::string()>& work);
 
 /// Whether this run rewrites the golden files instead of comparing with them: the variable
 /// VYN_UPDATE_GOLDEN holds a value other than "" and "0".

@@ -44,4 +44,17 @@ INSTANTIATE_TEST_SUITE_P(Sessions, DriveScripts, ::testing::ValuesIn(vyntest::Dr
                            return name;
                          });
 
+// A paste that would make the formula longer than the bound is refused with the lengths,
+// and the formula stays as it was.
+TEST(DrivePaste, APasteBeyondTheBoundIsRefusedAndTheFormulaStays) {
+  vyntest::TempDir scratch;
+  const std::string half(600000, 'a');
+  const fs::path script = scratch.Write("long.script", "text " + half + "\npaste " + std::string(600000, 'b') +
+                                                          "\npaste c\neditor\n");
+  const vyntest::ProgramRun run = drive(vyntest::SourceDir() / "kb", script);
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "error: 2: the paste is refused: the formula would hold 1200000 characters, more than 1048576\n");
+  EXPECT_EQ(run.out, "editor\t" + half + "c\t600001\t600001\t" + half + "c\tundo=0\tredo=0\n");
+}
+
 }  // namespace

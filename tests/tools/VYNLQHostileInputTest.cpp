@@ -206,3 +206,172 @@ TEST(HostileInputTest, FuzzTargetsLeaveNothingBehind) {
 }
 
 }  // namespace
+
+// Every line that any tool prints about a knowledge base whose names hold line ends, ESC and
+// NUL stays one line of clean text: warnings, dumps, trees, hits and drive answers alike.
+TEST(HostileInputTest, EveryToolPrintsHostileNamesAsOneLineOfCleanText) {
+  const vyntest::TempDir folder;
+  // No catalog gives the packages a display name: check warns with the name twice.
+  folder.Write("knowledge.json", R"j({"format": 1, "packages": [
+      {"name": "Line\nFeed\rReturn\u001b[31mEsc\u0000Nul", "types": [
+        {"name": "Hole\n\u001b]0;x\u0007", "super": "Feature", "attributes": [{"name": "Depth\r", "type": "Real"}]}],
+       "signatures": [{"name": "f\n", "text": "f\n(x: Real): Real", "kind": 1, "arguments": ["Real"], "flags": 128, "available": true}]}]})j");
+  const std::string kb = folder.Path().string();
+  struct Case {
+    const char* tool;
+    std::vector<std::string> arguments;
+    std::string input;
+  };
+  const std::vector<Case> cases = {
+      {"vynlq-kb", {"check", kb}, ""},
+      {"vynlq-kb", {"check", kb, "--strict"}, ""},
+      {"vynlq-kb", {"dump", kb}, ""},
+      {"vynlq-kb", {"tree", kb}, ""},
+      {"vynlq-kb", {"find", kb, "Hole"}, ""},
+      {"vynlq-kb", {"uses", kb, "Feature"}, ""},
+      {"vynlq-drive", {kb}, "press formula browser\nlines browser dicoList\nlines browser sectionList\n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown = c.tool;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE(shown);
+    const ProgramRun run = RunTool(c.tool, c.arguments, c.input);
+    EXPECT_NE(run.out + run.err, "");
+    EXPECT_TRUE(IsCleanText(run.out, true)) << run.out;
+    EXPECT_TRUE(IsCleanText(run.err, false)) << run.err;
+  }
+  const ProgramRun check = RunTool("vynlq-kb", {"check", kb});
+  EXPECT_NE(check.err.find("neither msg/Line\\nFeed\\rReturn\\e[31mEsc\\x00Nul.json nor"), std::string::npos) << check.err;
+}
+
+// Options that take a size or a count refuse what is out of their range, a negative value
+// included, with the range; a value among names lists them. Nothing runs: status 2.
+TEST(HostileInputTest, OptionsRefuseValuesOutOfTheirRangeWithTheRange) {
+  const vyntest::TempDir scratch;
+  const std::string out = (scratch.Path() / "out").string();
+  const std::string kb = SampleKnowledgeBase();
+  const std::string bytes = "use an integer from 1 to 1099511627776";
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;  // the first line of standard error
+  };
+  const std::vector<Case> cases = {
+      {{"--max-file-size", "-1", "check", kb}, "--max-file-size: \"-1\" is not allowed: " + bytes},
+      {{"check", kb, "--max-file-size", "0"}, "--max-file-size: \"0\" is not allowed: " + bytes},
+      {{"--max-file-size", "99999999999999999999999", "check", kb},
+       "--max-file-size: \"99999999999999999999999\" is not allowed: " + bytes},
+      {{"--max-file-size", "12k", "check", kb}, "--max-file-size: \"12k\" is not allowed: " + bytes},
+      {{"--max-catalog-size", "-5", "check", kb}, "--max-catalog-size: \"-5\" is not allowed: " + bytes},
+      {{"find", kb, "hole", "--limit", "-1"}, "--limit: \"-1\" is not allowed: use an integer from 0 to 1000000000"},
+      {{"generate", out, "--packages", "0"}, "--packages: \"0\" is not allowed: use an integer from 1 to 100000"},
+      {{"generate", out, "--types", "-3"}, "--types: \"-3\" is not allowed: use an integer from 1 to 2000000"},
+      {{"generate", out, "--attributes", "1001"}, "--attributes: \"1001\" is not allowed: use an integer from 0 to 1000"},
+      {{"generate", out, "--seed", "-1"}, "--seed: \"-1\" is not allowed: use an integer from 0 to 4294967295"},
+      {{"export", kb, out, "--format", "pdf"}, "--format: \"pdf\" is not allowed: use html or markdown"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += " " + argument;
+    SCOPED_TRACE(shown);
+    const ProgramRun run = RunTool("vynlq-kb", c.arguments);
+    EXPECT_EQ(run.exitCode, 2);
+    EXPECT_EQ(run.err.substr(0, run.err.find('\n')), c.err);
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_FALSE(fs::exists(out));
+}
+
+// A shape that the loader would refuse is refused before anything is written.
+TEST(HostileInputTest, GenerateRefusesAShapeBeyondTheLoadersBoundsAndWritesNothing) {
+  const vyntest::TempDir scratch;
+  const std::string out = (scratch.Path() / "out").string();
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string err;
+  };
+  const std::vector<Case> cases = {
+      {{"generate", out, "--packages", "100000", "--types", "100000"},
+       "the shape makes 10000000000 types, more than the 2000000 a knowledge base may hold"},
+      {{"generate", out, "--packages", "1000", "--types", "2000", "--attributes", "1000"},
+       "the shape makes 2000000000 attributes, more than the 40000000 a knowledge base may hold"},
+      {{"--max-file-size", "1000", "generate", out, "--packages", "10"},
+       "the shape makes a knowledge.json of more than 1000 bytes, the largest file that is read"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.err);
+    const ProgramRun run = RunTool("vynlq-kb", c.arguments);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, "vynlq-kb generate: " + c.err + "\n");
+    EXPECT_FALSE(fs::exists(out));
+  }
+}
+
+TEST(HostileInputTest, GenerateRefusesAFolderThatIsNotEmptyUnlessForcedAndThenEmptiesIt) {
+  const vyntest::TempDir scratch;
+  const fs::path out = scratch.Path() / "out";
+  scratch.Write("out/msg/VYNPackageOld.json", R"({"PackageName": "old"})");
+  scratch.Write("outside.txt", "keep");
+  fs::create_symlink(scratch.Path() / "outside.txt", out / "link");
+  const ProgramRun refused = RunTool("vynlq-kb", {"generate", out.string(), "--packages", "2"});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "vynlq-kb generate: " + out.string() + ": the folder is not empty (--force empties it first)\n");
+  EXPECT_FALSE(fs::exists(out / "knowledge.json"));
+  const ProgramRun forced = RunTool("vynlq-kb", {"generate", out.string(), "--packages", "2", "--force"});
+  ASSERT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_FALSE(fs::exists(out / "msg" / "VYNPackageOld.json"));
+  EXPECT_FALSE(fs::exists(fs::symlink_status(out / "link")));
+  EXPECT_EQ(vyntest::ReadFile(scratch.Path() / "outside.txt"), "keep");
+  EXPECT_EQ(RunTool("vynlq-kb", {"check", out.string()}).exitCode, 0);
+}
+
+// A catalog beyond its bound is refused before it is read, in a knowledge base (an error) and
+// on the catalog path (a warning, and the search goes on); at the bound it is read.
+TEST(HostileInputTest, ACatalogLargerThanItsBoundIsRefusedBeforeItIsRead) {
+  const vyntest::TempDir folder;
+  const std::string catalog = R"({"PackageName": "Part"})";  // 23 bytes
+  folder.Write("kb/knowledge.json", R"({"format": 1, "packages": [{"name": "P", "types": []}]})");
+  folder.Write("kb/msg/P.json", catalog);
+  const std::string kb = (folder.Path() / "kb").string();
+  EXPECT_EQ(RunTool("vynlq-kb", {"--max-catalog-size", "23", "check", kb}).exitCode, 0);
+  const ProgramRun beyond = RunTool("vynlq-kb", {"--max-catalog-size", "22", "check", kb});
+  EXPECT_EQ(beyond.exitCode, 1);
+  EXPECT_EQ(beyond.err, "msg/P.json: (root): larger than 22 bytes, the largest file that is read\n");
+
+  folder.Write("root/msg/VYNLQEWizardDescription.json", R"({"Units": "Units of the root", "Constants": "C"})");
+  folder.Write("plain/knowledge.json", R"({"format": 1, "packages": []})");
+  const std::string root = (folder.Path() / "root").string();
+  const ProgramRun path = RunTool("vynlq-kb", {"--max-catalog-size", "20", "check", (folder.Path() / "plain").string()}, "",
+                                  {{"VYN_CATALOG_PATH", root.c_str()}});
+  EXPECT_EQ(path.exitCode, 0) << path.err;
+  EXPECT_NE(path.err.find("warning: " + root + "/msg/VYNLQEWizardDescription.json: (root): larger than 20 bytes, "
+                          "the largest catalog that is read, passed over"),
+            std::string::npos)
+      << path.err;
+}
+
+// What loads with a repeated key stays as it was; check names the key and its lines.
+TEST(HostileInputTest, ARepeatedKeyIsAWarningThatNamesItsLines) {
+  const vyntest::TempDir folder;
+  folder.Write("knowledge.json", "{\"format\": 1,\n\"packages\": [{\"name\": \"P\", \"types\": [],\n\"types\": []}],\n\"format\": 1}");
+  folder.Write("msg/P.json", "{\"PackageName\": \"A\",\n\"PackageName\": \"B\"}");
+  const std::string kb = folder.Path().string();
+  const std::string warnings =
+      "knowledge.json: packages[0]: warning: key \"types\" repeated at line 3 (first at line 2): only one of them is read\n"
+      "knowledge.json: (root): warning: key \"format\" repeated at line 4 (first at line 1): only one of them is read\n"
+      "msg/P.json: (root): warning: key \"PackageName\" repeated at line 2 (first at line 1): only one of them is read\n";
+  const ProgramRun check = RunTool("vynlq-kb", {"check", kb});
+  EXPECT_EQ(check.exitCode, 0);
+  EXPECT_EQ(check.err, warnings);
+  const ProgramRun strict = RunTool("vynlq-kb", {"check", kb, "--strict"});
+  EXPECT_EQ(strict.exitCode, 1);
+  EXPECT_EQ(strict.err, warnings);
+  EXPECT_EQ(strict.out, "");
+}
+
+TEST(HostileInputTest, AKnowledgeFileThatIsALinkLoopSaysSo) {
+  const vyntest::TempDir folder;
+  fs::create_symlink("knowledge.json", folder.Path() / "knowledge.json");
+  const ProgramRun run = RunTool("vynlq-kb", {"check", folder.Path().string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.err, "knowledge.json: (root): is a link loop\n");
+}

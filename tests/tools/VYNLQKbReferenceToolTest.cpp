@@ -2,7 +2,9 @@
 // text lines and JSON of their answers, and their errors and exit codes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -81,17 +83,54 @@ TEST(KbReferenceCommands, ExitWithAMessage) {
   }
 }
 
-TEST(KbExportCommand, WritesEitherFormatAndRefusesAFullFolder) {
+TEST(KbExportCommand, WritesEitherFormatSaysWhatItWroteAndRefusesAFullFolder) {
   const vyntest::TempDir out;
-  EXPECT_EQ(Kb({"export", kSample, (out.Path() / "html").string()}).exitCode, 0);
-  EXPECT_TRUE(fs::exists(out.Path() / "html" / "index.html"));
+  const std::string html = (out.Path() / "html").string();
+  const vyntest::ProgramRun written = Kb({"export", kSample, html});
+  EXPECT_EQ(written.exitCode, 0) << written.err;
+  EXPECT_EQ(written.err, "");
+  std::size_t pages = 0, files = 0;
+  std::uintmax_t bytes = 0;
+  for (const fs::directory_entry& entry : fs::directory_iterator(html)) {
+    ++files;
+    pages += entry.path().extension() == ".html";
+    bytes += entry.file_size();
+  }
+  char size[32];
+  std::snprintf(size, sizeof size, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  EXPECT_EQ(written.out, "wrote " + std::to_string(pages) + " pages (" + std::to_string(files) + " files, " + size +
+                             ") into " + html + "\n");
   EXPECT_TRUE(fs::exists(out.Path() / "html" / "search.js"));
   EXPECT_EQ(Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown"}).exitCode, 0);
   EXPECT_TRUE(fs::exists(out.Path() / "md" / "part-design.md"));
   const vyntest::ProgramRun again = Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown"});
   EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(again.out, "");
   EXPECT_NE(again.err.find("is not empty (--force writes into it)"), std::string::npos);
   EXPECT_EQ(Kb({"export", kSample, (out.Path() / "md").string(), "--format", "markdown", "--force"}).exitCode, 0);
+}
+
+// The output folder is named in the error lines and notes through the one escape: a name that
+// holds a terminal's escape sequence or a line end forges nothing.
+TEST(KbExportCommand, NamesTheOutputFolderEscapedAndAnUnfinishedExport) {
+  const vyntest::TempDir out;
+  const fs::path hostile = out.Path() / "a\x1b[31m\nexport: forged";
+  std::ofstream(hostile) << "a file";
+  const vyntest::ProgramRun refused = Kb({"export", kSample, hostile.string()});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "export: " + (out.Path() / "a").string() + "\\e[31m\\nexport: forged: is not a folder\n");
+  const fs::path folder = out.Path() / "ref\r";
+  fs::create_directories(folder);
+  std::ofstream(folder / ".vynlq-export-incomplete") << "";
+  const vyntest::ProgramRun unfinished = Kb({"export", kSample, folder.string()});
+  EXPECT_EQ(unfinished.exitCode, 1);
+  EXPECT_EQ(unfinished.err, "export: " + (out.Path() / "ref").string() +
+                                "\\r: holds an export that did not finish (--force writes it again)\n");
+  const vyntest::ProgramRun forced = Kb({"export", kSample, folder.string(), "--force"});
+  EXPECT_EQ(forced.exitCode, 0);
+  EXPECT_EQ(forced.err, "export: " + (out.Path() / "ref").string() + "\\r: an earlier export did not finish; it is written again\n");
+  EXPECT_NE(forced.out.find(" into " + (out.Path() / "ref").string() + "\\r\n"), std::string::npos) << forced.out;
+  EXPECT_FALSE(fs::exists(folder / ".vynlq-export-incomplete"));
 }
 
 }  // namespace

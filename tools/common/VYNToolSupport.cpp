@@ -1,5 +1,8 @@
 #include "VYNToolSupport.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <iostream>
 
 #include <string_view>
@@ -42,21 +45,27 @@ std::string listed(const std::vector<std::string>& names) {
 }  // namespace
 
 std::optional<int> VYNToolParse(CLI::App& app, int argc, char** argv, std::ostream& out, std::ostream& err) {
+  return VYNToolParse(app, std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), out, err);
+}
+
+std::optional<int> VYNToolParse(CLI::App& app, std::vector<std::string> arguments, std::ostream& out, std::ostream& err) {
   // CLI11 takes an unknown first word for a stray argument and says only that a subcommand is
   // required; a tool with subcommands names the word instead.
   std::vector<std::string> subcommands;
   for (const CLI::App* subcommand : app.get_subcommands([](const CLI::App*) { return true; }))
     subcommands.push_back(subcommand->get_name());
-  if (!subcommands.empty() && argc > 1 && argv[1][0] != '-') {
+  if (!subcommands.empty() && !arguments.empty() && !arguments.front().starts_with('-')) {
     bool known = false;
-    for (const std::string& name : subcommands) known = known || name == argv[1];
+    for (const std::string& name : subcommands) known = known || name == arguments.front();
     if (!known) {
-      err << app.get_name() << ": unknown subcommand \"" << argv[1] << "\": use " << listed(subcommands) << '\n';
+      err << app.get_name() << ": unknown subcommand \"" << VYNEscapeText(arguments.front()) << "\": use "
+          << listed(subcommands) << '\n';
       return VYNToolUsageError;
     }
   }
+  std::reverse(arguments.begin(), arguments.end());  // CLI11 takes them last first
   try {
-    app.parse(argc, argv);
+    app.parse(arguments);
   } catch (const CLI::ParseError& error) {
     const int status = app.exit(error, out, err);
     return status == 0 ? VYNToolSucceeded : VYNToolUsageError;
@@ -71,7 +80,23 @@ CLI::Validator VYNToolOneOf(std::initializer_list<const char*> values) {
       [allowed, description](std::string& value) -> std::string {
         for (const std::string& candidate : allowed)
           if (value == candidate) return "";
-        return "\"" + value + "\" is not allowed: use " + description;
+        return "\"" + VYNEscapeText(value) + "\" is not allowed: use " + description;
+      },
+      description);
+}
+
+CLI::Validator VYNToolRange(std::uint64_t min, std::uint64_t max) {
+  const std::string description = "an integer from " + std::to_string(min) + " to " + std::to_string(max);
+  return CLI::Validator(
+      [min, max, description](std::string& value) -> std::string {
+        // Read here, before CLI11 converts it: its conversion to an unsigned type takes "-1" for
+        // the largest value. Digits only: no sign, no blank.
+        std::uint64_t number = 0;
+        const char* end = value.data() + value.size();
+        const auto [stop, error] = std::from_chars(value.data(), end, number);
+        const bool digitsOnly = !value.empty() && value.front() != '-' && value.front() != '+' && stop == end;
+        if (digitsOnly && error == std::errc() && number >= min && number <= max) return "";
+        return "\"" + VYNEscapeText(value) + "\" is not allowed: use " + description;
       },
       description);
 }

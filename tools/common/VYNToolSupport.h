@@ -3,11 +3,13 @@
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 /// Exit statuses, the same in every tool of the project.
 enum VYNToolExit : int {
@@ -36,10 +38,16 @@ void VYNToolAddVersion(CLI::App& app);
 /// --version, VYNToolUsageError after a message on `err` (an unknown subcommand is named with
 /// the subcommands there are). Answers nothing when the tool should go on.
 std::optional<int> VYNToolParse(CLI::App& app, int argc, char** argv, std::ostream& out, std::ostream& err);
+/// The same for the arguments after the program's name, in order.
+std::optional<int> VYNToolParse(CLI::App& app, std::vector<std::string> arguments, std::ostream& out, std::ostream& err);
 
 /// A check for an option that takes one of `values`; a value outside them is refused with a
 /// message that lists them.
 CLI::Validator VYNToolOneOf(std::initializer_list<const char*> values);
+
+/// A check for an option that takes an integer from `min` to `max`: anything else (a negative
+/// value included) is refused with a message that gives the range.
+CLI::Validator VYNToolRange(std::uint64_t min, std::uint64_t max);
 
 /// Whether `folder` is a folder; otherwise says "FOLDER: no such folder" or "FOLDER: not a
 /// folder" on `err`.

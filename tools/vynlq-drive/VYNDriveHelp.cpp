@@ -18,6 +18,7 @@ constexpr Entry kCommands[] = {
     {"caret N", "puts the caret at N (0 to the text's length)"},
     {"select N M", "selects from N to M (each 0 to the text's length)"},
     {"type T", "types T at the caret, one character at a time, replacing the selection first"},
+    {"paste T", "pastes T in place of the selection as one edit (a formula up to 1,048,576 characters)"},
     {"press W C", "presses push button C of window W, or toggles check button C"},
     {"pick W L T", "clicks the line T of list L"},
     {"activate W L T", "double-clicks the line T of list L"},

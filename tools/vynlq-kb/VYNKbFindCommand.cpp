@@ -58,7 +58,9 @@ VYNKbCommand AddFindCommand(CLI::App& app) {
   CLI::App* find = app.add_subcommand("find", "Search the names, signatures and descriptions of every dictionary");
   find->add_option("DIR", options->folder, "the knowledge-base folder")->required();
   find->add_option("QUERY", options->query, "what to look for; case and accents do not matter")->required();
-  find->add_option("--limit", options->limit, "at most this many hits, best first (0: all)")->capture_default_str();
+  find->add_option("--limit", options->limit, "at most this many hits, best first (0: all)")
+      ->check(VYNToolRange(0, 1000000000))
+      ->capture_default_str();
   find->add_flag("--json", options->json, "print the hits as a JSON array");
   return {find, [options] { return runFind(*options); }};
 }

@@ -3,21 +3,16 @@
 
 // The subcommands of vynlq-kb that read the reference index: find, uses and export.
 
-#include <CLI/CLI.hpp>
-#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "VYNKbCommand.h"
+
 class VYNLQReferenceIndex;
 #include "VYNLQReferenceLanguage.h"
 
-/// A subcommand added to the tool, and what carries it out once the command line is parsed.
-struct VYNKbCommand {
-  CLI::App* command = nullptr;
-  std::function<int()> run;
-};
 
 VYNKbCommand AddFindCommand(CLI::App& app);
 VYNKbCommand AddUsesCommand(CLI::App& app);

@@ -2,12 +2,15 @@
 
 #include <cstddef>
 #include <map>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
+#include "VYNFileBeneath.h"
 #include "VYNITypeDictionary.h"
+#include "VYNJsonKeys.h"
 #include "VYNKnowledgeBase.h"
 #include "VYNMsgCatalog.h"
 #include "VYNPymMethodDictionary.h"
@@ -141,10 +144,10 @@ class Warnings {
       catalog = messages(catalogName);
     }
     if (catalog == nullptr) {
-      why = "neither msg/" + name + ".json nor msg/VYNPackage" + name + ".json is found";
+      why = "neither msg/" + VYNEscapeText(name) + ".json nor msg/VYNPackage" + VYNEscapeText(name) + ".json is found";
       return "";
     }
-    why = "msg/" + catalogName + ".json gives no \"PackageName\"";
+    why = "msg/" + VYNEscapeText(catalogName) + ".json gives no \"PackageName\"";
     return text(catalog, "PackageName");
   }
 
@@ -306,10 +309,31 @@ class Warnings {
 
 std::vector<std::string> KnowledgeBaseWarnings(const KnowledgeBaseData& data) { return Warnings(data).Run(); }
 
-int CheckKnowledgeBase(bool strict, std::ostream& out, std::ostream& err) {
+std::vector<std::string> RepeatedKeyWarnings(const std::filesystem::path& folder, const KnowledgeBaseData& data) {
+  std::vector<std::string> files{"knowledge.json"};
+  for (const auto& [name, catalog] : data.messageCatalogs) files.push_back("msg/" + name + ".json");
+  for (const auto& [name, catalog] : data.resourceCatalogs) files.push_back("rsc/" + name + ".json");
+  std::vector<std::string> lines;
+  VYNBeneathProblem problem = VYNBeneathProblem::None;
+  const std::optional<VYNFolderBeneath> base = VYNFolderBeneath::Open(folder, problem);
+  if (!base) return lines;
+  const vynkb::Limits& limits = vynkb::CurrentLimits();
+  for (const std::string& file : files) {
+    const auto text = base->ReadFile(file, file == files.front() ? limits.maxFileBytes : limits.maxCatalogBytes, problem);
+    if (!text) continue;  // the loader read it a moment ago: it has gone since, and says so next time
+    for (const VYNRepeatedJsonKey& repeated : VYNRepeatedJsonKeys(*text))
+      lines.push_back(VYNEscapeText(file) + ": " + VYNEscapeText(repeated.place) + ": warning: key " + quote(repeated.key) +
+                      " repeated at line " + std::to_string(repeated.line) + " (first at line " +
+                      std::to_string(repeated.firstLine) + "): only one of them is read");
+  }
+  return lines;
+}
+
+int CheckKnowledgeBase(const std::filesystem::path& folder, bool strict, std::ostream& out, std::ostream& err) {
   const KnowledgeBaseData* data = VYNKnowledgeBase::Data();
   if (data == nullptr) return 1;
-  const std::vector<std::string> warnings = KnowledgeBaseWarnings(*data);
+  std::vector<std::string> warnings = RepeatedKeyWarnings(folder, *data);
+  for (std::string& line : KnowledgeBaseWarnings(*data)) warnings.push_back(std::move(line));
   for (const std::string& line : warnings) err << line << '\n';
   if (strict && !warnings.empty()) return 1;
 

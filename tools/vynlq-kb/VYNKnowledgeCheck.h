@@ -1,6 +1,7 @@
 #ifndef VYNKnowledgeCheck_H
 #define VYNKnowledgeCheck_H
 
+#include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -18,9 +19,14 @@
 /// own first, while it is open); changes nothing of either.
 std::vector<std::string> KnowledgeBaseWarnings(const vynkb::KnowledgeBaseData& data);
 
-/// The check of the open knowledge base: its warnings on `err`, then, unless `strict` and
+/// A warning for each member name that an object of the knowledge base's files (knowledge.json
+/// and the catalogs that `data` holds, read again from `folder`) holds more than once, with
+/// its line and the line of the first: the files load as ever, but one of the two is lost.
+std::vector<std::string> RepeatedKeyWarnings(const std::filesystem::path& folder, const vynkb::KnowledgeBaseData& data);
+
+/// The check of the knowledge base open from `folder`: its warnings on `err`, then, unless `strict` and
 /// there are warnings, the line "ok: ..." with its counts on `out`. Answers the exit status:
 /// 0, or 1 when `strict` and there are warnings.
-int CheckKnowledgeBase(bool strict, std::ostream& out, std::ostream& err);
+int CheckKnowledgeBase(const std::filesystem::path& folder, bool strict, std::ostream& out, std::ostream& err);
 
 #endif

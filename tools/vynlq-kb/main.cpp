@@ -1,5 +1,6 @@
 // vynlq-kb: checks a knowledge-base folder, or shows the browser's model of it.
 #include <CLI/CLI.hpp>
+#include <cstdint>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -14,6 +15,9 @@
 #include "VYNToolSupport.h"
 
 namespace {
+
+// The largest bound the size options take: 1 TiB.
+constexpr std::uint64_t kMaxBound = 1ULL << 40;
 
 bool open(const std::string& folder) {
   if (!VYNToolCheckFolder(folder, std::cerr)) return false;
@@ -51,23 +55,25 @@ int run(int argc, char** argv) {
   tree->add_option("--mode", mode, "0: the dictionary browser's description, 1: the type chooser's")
       ->check(VYNToolOneOf({"0", "1"}));
 
-  int generated = -1;
-  AddGenerateCommand(app, generated);
-  const VYNKbCommand referenceCommands[] = {AddFindCommand(app),     AddUsesCommand(app), AddExportCommand(app),
-                                            AddCompleteCommand(app), AddLintCommand(app), AddResolveCommand(app)};
+  const VYNKbCommand commands[] = {AddGenerateCommand(app), AddFindCommand(app),     AddUsesCommand(app),
+                                   AddExportCommand(app),   AddCompleteCommand(app), AddLintCommand(app),
+                                   AddResolveCommand(app)};
   vynkb::Limits limits = vynkb::CurrentLimits();
   app.add_option("--max-file-size", limits.maxFileBytes, "the largest knowledge.json that is read, in bytes")
-      ->default_val(limits.maxFileBytes);
+      ->check(VYNToolRange(1, kMaxBound))
+      ->capture_default_str();
+  app.add_option("--max-catalog-size", limits.maxCatalogBytes, "the largest catalog file that is read, in bytes")
+      ->check(VYNToolRange(1, kMaxBound))
+      ->capture_default_str();
 
   if (const auto status = VYNToolParse(app, argc, argv, std::cout, std::cerr)) return *status;
   vynkb::SetLimits(limits);
-  if (generated >= 0) return generated;
-  for (const VYNKbCommand& command : referenceCommands)
+  for (const VYNKbCommand& command : commands)
     if (command.command->parsed()) return command.run();
 
   if (check->parsed()) {
     if (!open(checkFolder)) return VYNToolFailed;
-    const int status = CheckKnowledgeBase(strict, std::cout, std::cerr);
+    const int status = CheckKnowledgeBase(checkFolder, strict, std::cout, std::cerr);
     VYNKnowledgeBase::Close();
     return status;
   }

@@ -415,17 +415,15 @@ std::optional<std::string> VYNLspServer::exportedPage(const VYNLQDefinition& def
         return std::nullopt;
       }
     }
-    // The export's search data lists every page and anchor: [name, kind, dictionary, path, href].
-    std::ifstream in(_exportFolder / "search-data.js");
-    std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t open = data.find('[');
-    const std::size_t close = data.rfind(']');
-    if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
-    const json rows = json::parse(data.substr(open, close - open + 1), nullptr, false);
-    if (!rows.is_array()) return std::nullopt;
-    for (const json& row : rows)
-      if (row.is_array() && row.size() >= 5 && row[2].is_string() && row[3].is_string() && row[4].is_string())
-        _pages.emplace(pageKey(row[2].get<std::string>(), row[3].get<std::string>()), row[4].get<std::string>());
+    // Where the export put each item, by dictionary and path ("entry" or "entry › member").
+    const std::vector<std::string> locations = VYNLQReferenceLocations(*_language.index);
+    const std::vector<VYNLQReferenceItem>& items = _language.index->Items();
+    for (std::size_t at = 0; at < items.size(); ++at) {
+      if (locations[at].empty()) continue;
+      const VYNLQReferenceItem& item = items[at];
+      const std::string itemPath = item.attribute.empty() ? item.entry : item.entry + " \u203a " + item.attribute;
+      _pages.emplace(pageKey(item.dictionary, itemPath), locations[at]);
+    }
   }
   const std::string path = definition.member.empty() ? definition.entry : definition.entry + " \u203a " + definition.member;
   const auto found = _pages.find(pageKey(definition.dictionary, path));

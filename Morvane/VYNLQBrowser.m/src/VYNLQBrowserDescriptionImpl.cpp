@@ -124,6 +124,13 @@ const std::vector<VYNIPymSignature_var>& VYNLQBrowserDescriptionImpl::methodsOfO
     VYNLQBrowserKnowledgeIndex& ioKnowledge, const VYNIType_var& iHostType) {
   static const std::vector<VYNIPymSignature_var> none;
   if (!ioKnowledge.typeDictionary || !iHostType) return none;
+  indexMethods(ioKnowledge);
+  auto found = ioKnowledge.methodsByObjectType.find(iHostType->GetImpl(0));
+  return found == ioKnowledge.methodsByObjectType.end() ? none : found->second;
+}
+
+void VYNLQBrowserDescriptionImpl::indexMethods(VYNLQBrowserKnowledgeIndex& ioKnowledge) {
+  if (!ioKnowledge.typeDictionary) return;
   if (!ioKnowledge.methodsIndexed) {
     ioKnowledge.methodsIndexed = true;
     for (const VYNUnicodeString& package : ioKnowledge.packages) {
@@ -145,8 +152,6 @@ const std::vector<VYNIPymSignature_var>& VYNLQBrowserDescriptionImpl::methodsOfO
       }
     }
   }
-  auto found = ioKnowledge.methodsByObjectType.find(iHostType->GetImpl(0));
-  return found == ioKnowledge.methodsByObjectType.end() ? none : found->second;
 }
 
 void VYNLQBrowserDescriptionImpl::askWholeMethodList(VYNLQBrowserKnowledgeIndex& ioKnowledge) {
@@ -165,6 +170,15 @@ bool VYNLQBrowserDescriptionImpl::isThisDescription(const VYNILQBrowserDescripti
   return description != nullptr && description->GetImpl(0) == static_cast<const VYNBaseUnknown*>(this);
 }
 
+bool VYNLQBrowserDescriptionImpl::waitsForLoad(const VYNLQBrowserDictionnary* iDictionary) {
+  return iDictionary != nullptr && !iDictionary->_loaded;
+}
+
+bool VYNLQBrowserDescriptionImpl::waitsForLoad(const VYNLQBrowserFeatureType* iFeatureType) const {
+  if (iFeatureType == nullptr) return false;
+  return !iFeatureType->_loaded || (!_pendingFillOf.empty() && _pendingFillOf.contains(iFeatureType));
+}
+
 // As the dictionary's own first-use load: the flag is set first, then the description fills it.
 VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::ensureLoaded(
     const VYNLQBrowserDictionnary_var& iDictionary) {
@@ -181,6 +195,9 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::ensureLoaded(
 VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::ensureLoaded(
     const VYNLQBrowserFeatureType_var& iFeatureType) {
   VYNLQBrowserFeatureType* featureType = iFeatureType;
+  // A type whose own members still wait gets them first, as if it had been filled when made.
+  PendingFill fill;
+  if (takePendingFill(featureType, fill)) co_await fillFeatureType(std::move(fill));
   if (featureType == nullptr || featureType->_loaded) co_return;
   if (!isThisDescription(featureType->_description)) {
     featureType->ifNotLoaded();
@@ -312,7 +329,9 @@ void VYNLQBrowserDescriptionImpl::addUnitsAndConstantsDictionaries(VYNLQBrowserT
 // --- The content of one dictionary ----------------------------------------------------------
 
 HRESULT VYNLQBrowserDescriptionImpl::LoadDictionary(const VYNLQBrowserDictionnary_var& iDictionary) {
-  return loadDictionary(iDictionary).Run();
+  const HRESULT status = loadDictionary(iDictionary).Run();
+  runPendingFills();
+  return status;
 }
 
 VYNLQBrowserDescriptionImpl::StatusTask VYNLQBrowserDescriptionImpl::loadDictionary(
@@ -386,7 +405,7 @@ VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::buildFeatureT
   const VYNLQBrowserDictionnary_var dictionaryHandle = ioContext.dictionary;
   VYNLQBrowserDictionnary* dictionary = dictionaryHandle;
   if (dictionary == nullptr) co_return VYNLQBrowserType_var();
-  co_await ensureLoaded(dictionaryHandle);
+  if (waitsForLoad(dictionary)) co_await ensureLoaded(dictionaryHandle);
 
   VYNUnicodeString name;
   ioContext.hostType->GetName(name);
@@ -413,9 +432,134 @@ VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::buildFeatureT
   VYNMsgCatalog comments;
   loadPackageCatalog(comments, packageCatalog);
   built->setDescription(comments.GetCatalogMsg((name + ".Comment").ConvertToChar()).BuildMessage());
+  if (defersFills(*ioContext.knowledge)) {
+    deferFill(ioContext, featureType, name, packageCatalog);
+    co_return featureType;
+  }
   co_await addAttributeEntries(ioContext, featureType, name, comments);
   co_await addMethodEntries(ioContext, featureType);
   co_return featureType;
+}
+
+// --- Members added after the type is made -----------------------------------------------------
+
+bool VYNLQBrowserDescriptionImpl::buildOrderIsFree(VYNLQBrowserKnowledgeIndex& ioKnowledge) {
+  if (ioKnowledge.buildOrderFree != -1) return ioKnowledge.buildOrderFree == 1;
+  ioKnowledge.buildOrderFree = 0;
+  VYNITypeDictionary_var& typeDictionary = ioKnowledge.typeDictionary;
+  if (!typeDictionary) return false;
+  // Each listed type is the one its name finds, in the package that lists it.
+  std::vector<VYNIType_var> listed;
+  std::unordered_set<VYNUnicodeString> names;
+  for (const VYNUnicodeString& package : ioKnowledge.packages) {
+    VYNListValVYNIType_var types;
+    if (FAILED(typeDictionary->ListTypes(package, types, VYNPymListFlagsNone))) return false;
+    for (const VYNIType_var& type : types) {
+      if (!type) return false;
+      VYNUnicodeString name;
+      type->GetName(name);
+      if (!names.insert(name).second) return false;
+      VYNIType_var found, inPackage;
+      if (FAILED(typeDictionary->FindType(name, found)) || !found || found->GetImpl(0) != type->GetImpl(0) ||
+          found->GetPackageName() != package ||
+          FAILED(typeDictionary->FindTypeInPackage(name, package, inPackage, false)) || !inPackage ||
+          inPackage->GetImpl(0) != type->GetImpl(0))
+        return false;
+      listed.push_back(type);
+    }
+  }
+  // No super-type chain comes back on itself: each chain is walked once, up to a type known
+  // to end.
+  std::unordered_map<VYNBaseUnknown*, int> walked;  // 1 on the walk under way, 2 ends
+  std::vector<VYNBaseUnknown*> walk;
+  for (const VYNIType_var& start : listed) {
+    walk.clear();
+    VYNIType_var type = start;
+    while (!!type) {
+      VYNBaseUnknown* self = type->GetImpl(0);
+      const auto [place, isNew] = walked.emplace(self, 1);
+      if (!isNew) {
+        if (place->second == 1) return false;
+        break;
+      }
+      walk.push_back(self);
+      auto superType = VYNIType_var::Adopt(type->GetSuperType());
+      if (!!superType && superType->GetImpl(0) == self) return false;
+      type = superType;
+    }
+    for (VYNBaseUnknown* done : walk) walked[done] = 2;
+  }
+  // Members of a type are keyed by name: a method's key ("name()") taken twice on one type,
+  // or taken by an attribute, would let the first one added win.
+  indexMethods(ioKnowledge);
+  std::unordered_map<VYNBaseUnknown*, const VYNIType_var*> listedByObject;
+  for (const VYNIType_var& type : listed) listedByObject.emplace(type->GetImpl(0), &type);
+  for (const auto& [objectType, signatures] : ioKnowledge.methodsByObjectType) {
+    std::unordered_set<VYNUnicodeString> keys;
+    for (const VYNIPymSignature_var& signature : signatures)
+      if (!keys.insert(signature->Name() + "()").second) return false;
+    const auto type = listedByObject.find(objectType);
+    if (type == listedByObject.end()) continue;
+    VYNIAttributesDescription_var attributes = type->second->Get();
+    if (!attributes) continue;
+    VYNListValVYNAttributeInfos infos;
+    attributes->ListAttributes(infos, VYNPymListFlagsNone);
+    for (const VYNAttributeInfos& info : infos)
+      if (keys.contains(info.Name())) return false;
+  }
+  ioKnowledge.buildOrderFree = 1;
+  return true;
+}
+
+bool VYNLQBrowserDescriptionImpl::defersFills(VYNLQBrowserKnowledgeIndex& ioKnowledge) const {
+  return _mode == 0 && buildOrderIsFree(ioKnowledge);
+}
+
+void VYNLQBrowserDescriptionImpl::deferFill(const FeatureTypeLoadContext& iContext,
+                                            const VYNLQBrowserFeatureType_var& iFeatureType,
+                                            const VYNUnicodeString& iName, const VYNUnicodeString& iCatalog) {
+  PendingFill& fill = _pendingFills.emplace_back();
+  fill.context = iContext;
+  fill.typeDictionary = *iContext.typeDictionary;
+  fill.description = *iContext.description;
+  fill.featureType = iFeatureType;
+  fill.name = iName;
+  fill.catalog = iCatalog;
+  fill.loadingDictionary = _loadingDictionary;
+  _pendingFillOf[static_cast<const VYNLQBrowserFeatureType*>(iFeatureType)] = &fill;
+}
+
+bool VYNLQBrowserDescriptionImpl::takePendingFill(const VYNLQBrowserFeatureType* iFeatureType, PendingFill& oFill) {
+  if (iFeatureType == nullptr || _pendingFillOf.empty()) return false;
+  const auto found = _pendingFillOf.find(iFeatureType);
+  if (found == _pendingFillOf.end()) return false;
+  oFill = std::move(*found->second);
+  found->second->featureType = VYNLQBrowserFeatureType_var();
+  _pendingFillOf.erase(found);
+  return true;
+}
+
+// What building the type would have done right after making it, in the loading state of then.
+VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::fillFeatureType(PendingFill iFill) {
+  iFill.context.typeDictionary = &iFill.typeDictionary;
+  iFill.context.description = &iFill.description;
+  const int savedLoading = _loadingDictionary;
+  _loadingDictionary = iFill.loadingDictionary;
+  VYNMsgCatalog comments;
+  loadPackageCatalog(comments, iFill.catalog);
+  co_await addAttributeEntries(iFill.context, iFill.featureType, iFill.name, comments);
+  co_await addMethodEntries(iFill.context, iFill.featureType);
+  _loadingDictionary = savedLoading;
+}
+
+void VYNLQBrowserDescriptionImpl::runPendingFills() {
+  while (!_pendingFills.empty()) {
+    if (!!_pendingFills.front().featureType)
+      _pendingFillOf.erase(static_cast<const VYNLQBrowserFeatureType*>(_pendingFills.front().featureType));
+    PendingFill fill = std::move(_pendingFills.front());
+    _pendingFills.pop_front();
+    if (!!fill.featureType) fillFeatureType(std::move(fill)).Run();
+  }
 }
 
 // The base type is built first, up the host's super-type chain; a super type already on the
@@ -477,7 +621,14 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
       entry = VYNLQBrowserSimpleType_var::Adopt(ioContext.factory->getVYNLQBrowserSimpleType(
           *ioContext.description, attributeTypeName, kind->valueType, "", ""));
     } else if (!!featureKind && attributeType->IsaKindOf(featureKind)) {
-      VYNLQBrowserFeatureType_var target = co_await findFeatureTypeInPackages(ioContext, attributeType);
+      // Most attributes refer to a type already built: that answer needs no loader of its own.
+      FeatureTypeLookup lookup;
+      VYNLQBrowserType_var found;
+      if (findBuiltFeatureType(ioContext, attributeType, lookup))
+        found = lookup.found;
+      else
+        found = co_await buildFeatureTypeInPackages(ioContext, attributeType, std::move(lookup));
+      VYNLQBrowserFeatureType_var target = found;
       if (!!target && target->IsAKindOf(VYNLQBrowserFeatureType::ClassName()))
         entry = VYNLQBrowserFeatureTypeReference_var::Adopt(
             ioContext.factory->getVYNLQBrowserFeatureTypeReference(*ioContext.description, attributeTypeName, target));
@@ -488,7 +639,7 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
     if (!entry) continue;
     entry->setDescription(iComments.GetCatalogMsg((iName + "." + info.Name() + ".Comment").ConvertToChar()).BuildMessage());
     if (!info.IsWritable()) entry->SetWriteable(0);
-    co_await ensureLoaded(iFeatureType);
+    if (waitsForLoad(iFeatureType)) co_await ensureLoaded(iFeatureType);
     iFeatureType->addAttributeTypeForKey(entry, info.Name());
   }
 }
@@ -503,33 +654,60 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addMethodEntr
 }
 
 VYNLQBrowserDictionnary_var VYNLQBrowserDescriptionImpl::dictionaryOfType(FeatureTypeLoadContext& iContext,
+                                                                          const VYNIType_var& iType,
                                                                           const VYNUnicodeString& iName) {
-  // A type belongs to the one package that declares it, which the host finds by name.
-  VYNITypeDictionary_var& typeDictionary = *iContext.typeDictionary;
-  VYNIType_var found;
-  if (SUCCEEDED(typeDictionary->FindType(iName, found)) && !!found) {
-    const VYNUnicodeString package = found->GetPackageName();
-    VYNIType_var inPackage;
-    if (iContext.knowledge->IsPackage(package) &&
-        SUCCEEDED(typeDictionary->FindTypeInPackage(iName, package, inPackage, false)) && !!inPackage) {
-      auto dictionary = VYNLQBrowserDictionnary_var::Adopt(iContext.factory->getVYNLQBrowserDictionnary(
-          *iContext.description, displayNameOf(*iContext.knowledge, package), package));
-      if (!!dictionary) return dictionary;
+  // A type belongs to the one package that declares it, which the host finds by name. The
+  // host's answers do not change while the index lives: they are kept per host type.
+  VYNLQBrowserKnowledgeIndex& knowledge = *iContext.knowledge;
+  const auto [cached, isNew] = knowledge.packageOfType.try_emplace(iType->GetImpl(0), -1);
+  if (isNew) {
+    VYNITypeDictionary_var& typeDictionary = *iContext.typeDictionary;
+    VYNIType_var found;
+    if (SUCCEEDED(typeDictionary->FindType(iName, found)) && !!found) {
+      const VYNUnicodeString package = found->GetPackageName();
+      const auto position = knowledge.packagePositions.find(package);
+      VYNIType_var inPackage;
+      if (position != knowledge.packagePositions.end() &&
+          SUCCEEDED(typeDictionary->FindTypeInPackage(iName, package, inPackage, false)) && !!inPackage)
+        cached->second = static_cast<int>(position->second);
     }
+  }
+  if (cached->second >= 0) {
+    const std::size_t position = static_cast<std::size_t>(cached->second);
+    auto dictionary = VYNLQBrowserDictionnary_var::Adopt(iContext.factory->getVYNLQBrowserDictionnary(
+        *iContext.description, knowledge.displayNames[position], knowledge.packages[cached->second + 1]));
+    if (!!dictionary) return dictionary;
   }
   return VYNLQBrowserDictionnary_var::Adopt(
       iContext.factory->getVYNLQBrowserDictionnary(*iContext.description, "DefaultPackage", "DefaultPackage"));
 }
 
+bool VYNLQBrowserDescriptionImpl::findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
+                                                       FeatureTypeLookup& oLookup) {
+  oLookup = FeatureTypeLookup();
+  if (!iHostType) return true;
+  iHostType->GetName(oLookup.name);
+  oLookup.dictionary = dictionaryOfType(iContext, iHostType, oLookup.name);
+  if (!oLookup.dictionary) return true;
+  if (waitsForLoad(oLookup.dictionary)) return false;
+  const VYNLQBrowserCompositeType_var existing = entryOf(oLookup.dictionary, oLookup.name);
+  if (!existing) return false;
+  if (existing->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) oLookup.found = existing;
+  return true;
+}
+
 VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::findFeatureTypeInPackages(
     FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType) {
-  if (!iHostType) co_return VYNLQBrowserType_var();
-  VYNUnicodeString name;
-  iHostType->GetName(name);
-  const VYNLQBrowserDictionnary_var dictionary = dictionaryOfType(iContext, name);
-  if (!dictionary) co_return VYNLQBrowserType_var();
+  FeatureTypeLookup lookup;
+  if (findBuiltFeatureType(iContext, iHostType, lookup)) co_return lookup.found;
+  co_return co_await buildFeatureTypeInPackages(iContext, iHostType, std::move(lookup));
+}
 
-  co_await ensureLoaded(dictionary);
+VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::buildFeatureTypeInPackages(
+    FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType, FeatureTypeLookup iLookup) {
+  const VYNUnicodeString& name = iLookup.name;
+  const VYNLQBrowserDictionnary_var& dictionary = iLookup.dictionary;
+  if (waitsForLoad(dictionary)) co_await ensureLoaded(dictionary);
   const VYNLQBrowserCompositeType_var existing = entryOf(dictionary, name);
   if (!!existing) {
     if (existing->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) co_return existing;
@@ -592,7 +770,7 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::buildWaitingC
     if (!_superTypesOnTheWay.contains(superType->GetImpl(0)) || superType->IsaKindOf(highest.hostType)) break;
     VYNUnicodeString superName;
     superType->GetName(superName);
-    const VYNLQBrowserDictionnary_var superDictionary = dictionaryOfType(node, superName);
+    const VYNLQBrowserDictionnary_var superDictionary = dictionaryOfType(node, superType, superName);
     if (!superDictionary || !!entryOf(superDictionary, superName)) break;
     node.hostType = superType;
     node.dictionary = superDictionary;
@@ -644,7 +822,7 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addMethodEntr
   VYNUnicodeString description = text;
   description.ReplaceSubString(".", "->");
   entry->setDescription(description);
-  co_await ensureLoaded(iFeatureType);
+  if (waitsForLoad(target)) co_await ensureLoaded(iFeatureType);
   target->addAttributeTypeForKey(entry, name + "()");
 }
 
@@ -660,19 +838,23 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addFunctionEn
   // Coroutines keep no variable declared in a condition across a suspension (GCC 12).
   VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(iTarget);
   if (dictionary != nullptr) {
-    co_await ensureLoaded(VYNLQBrowserDictionnary_var(dictionary));
+    if (waitsForLoad(dictionary)) co_await ensureLoaded(VYNLQBrowserDictionnary_var(dictionary));
     dictionary->addTypeForKey(entry, text);
     co_return;
   }
   VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(iTarget);
   if (featureType != nullptr) {
-    co_await ensureLoaded(VYNLQBrowserFeatureType_var(featureType));
+    if (waitsForLoad(featureType)) co_await ensureLoaded(VYNLQBrowserFeatureType_var(featureType));
     featureType->addAttributeTypeForKey(entry, text);
   }
 }
 
 HRESULT VYNLQBrowserDescriptionImpl::LoadFeatureType(const VYNLQBrowserFeatureType_var& iFeatureType) {
-  return loadFeatureType(iFeatureType).Run();
+  PendingFill fill;
+  if (takePendingFill(iFeatureType, fill)) fillFeatureType(std::move(fill)).Run();
+  const HRESULT status = loadFeatureType(iFeatureType).Run();
+  runPendingFills();
+  return status;
 }
 
 VYNLQBrowserDescriptionImpl::StatusTask VYNLQBrowserDescriptionImpl::loadFeatureType(

@@ -1,6 +1,7 @@
 #ifndef VYNLQBrowserDescriptionImpl_H
 #define VYNLQBrowserDescriptionImpl_H
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "VYNILQBrowserDescription.h"
 #include "VYNIType.h"
 #include "VYNITypeDictionary.h"
+#include "VYNLQBrowserTypeHandles.h"
 #include "VYNLQBrowserSimpleType.h"
 #include "VYNMsgCatalog.h"
 #include "VYNPymMethodDictionary.h"
@@ -27,6 +29,12 @@ struct VYNLQBrowserKnowledgeIndex {
   std::unordered_map<VYNUnicodeString, std::size_t> packagePositions;
   std::vector<VYNUnicodeString> displayNames;
   std::unordered_map<VYNUnicodeString, std::vector<std::size_t>> packagesByDisplayName;
+  /// Whether the model comes out the same whatever order its types are built in (see
+  /// `buildOrderIsFree`), found once.
+  int buildOrderFree = -1;
+  /// The position of the package that declares each host type met (by the type's name), or
+  /// -1 when it is none of the packages.
+  std::unordered_map<VYNBaseUnknown*, int> packageOfType;
   bool methodsIndexed = false;
   std::unordered_map<VYNBaseUnknown*, std::vector<VYNIPymSignature_var>> methodsByObjectType;
   bool wholeMethodListAsked = false;
@@ -54,7 +62,9 @@ struct FeatureTypeLoadContext {
 /// which loads its dictionary, which builds its types): they are coroutines run in one loop
 /// (see VYNLQBrowserLoadTask), and the loads that a dictionary or a feature type of this
 /// description would ask of it run in that loop too, so no depth of knowledge base reaches
-/// the thread's stack.
+/// the thread's stack. Where the model cannot depend on the order of building, a type's
+/// members are added after all that its load asked for is made, so that types no longer wait
+/// inside each other (see `PendingFill`).
 class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   VYN_DECLARE_CLASS
 
@@ -104,10 +114,22 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
                                const VYNUnicodeString& iName, const VYNMsgCatalog& iComments);
   StepTask addMethodEntries(FeatureTypeLoadContext& ioContext, const VYNLQBrowserFeatureType_var& iFeatureType);
 
+  /// Where a host type's feature type is looked for, and what was found there.
+  struct FeatureTypeLookup {
+    VYNUnicodeString name;
+    VYNLQBrowserDictionnary_var dictionary;
+    VYNLQBrowserType_var found;
+  };
   TypeTask findFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType);
+  /// The answer of `findFeatureTypeInPackages` when nothing has to be loaded or built for it
+  /// (in `oLookup.found`, and true); else false, with where to build it.
+  bool findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType, FeatureTypeLookup& oLookup);
+  TypeTask buildFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
+                                      FeatureTypeLookup iLookup);
   StepTask buildWaitingChain(FeatureTypeLoadContext& ioContext);
   /// The dictionary of the package that declares `iName`, or "DefaultPackage".
-  VYNLQBrowserDictionnary_var dictionaryOfType(FeatureTypeLoadContext& iContext, const VYNUnicodeString& iName);
+  VYNLQBrowserDictionnary_var dictionaryOfType(FeatureTypeLoadContext& iContext, const VYNIType_var& iType,
+                                               const VYNUnicodeString& iName);
   TypeTask methodTarget(FeatureTypeLoadContext& iContext, const VYNIPymSignature_var& iSignature);
   StepTask addMethodEntry(VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
                           const VYNLQBrowserFeatureType_var& iFeatureType, const VYNIPymSignature_var& iSignature);
@@ -119,6 +141,36 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   StepTask ensureLoaded(const VYNLQBrowserDictionnary_var& iDictionary);
   StepTask ensureLoaded(const VYNLQBrowserFeatureType_var& iFeatureType);
   bool isThisDescription(const VYNILQBrowserDescription_var& iDescription) const;
+  /// Whether the table is still to be filled on first use (or, for a feature type, waits for
+  /// its attributes and methods).
+  static bool waitsForLoad(const VYNLQBrowserDictionnary* iDictionary);
+  bool waitsForLoad(const VYNLQBrowserFeatureType* iFeatureType) const;
+
+  // Where the model does not depend on the order of building, a feature type is made with its
+  // base at once and its attributes and methods are added later, in one queue drained before
+  // the load that asked returns: a type then never waits on the thread's loop while the types
+  // its attributes name are built, one inside the other.
+  struct PendingFill {
+    FeatureTypeLoadContext context;
+    VYNITypeDictionary_var typeDictionary;
+    VYNILQBrowserDescription_var description;
+    VYNLQBrowserFeatureType_var featureType;
+    VYNUnicodeString name;
+    VYNUnicodeString catalog;
+    int loadingDictionary = 0;
+  };
+  /// True when, in this knowledge base, every type name names one type of the package that
+  /// lists it, no super-type chain loops, and no two members of a type that has methods can
+  /// take the same key: the model is then the same whatever order its types are built in.
+  static bool buildOrderIsFree(VYNLQBrowserKnowledgeIndex& ioKnowledge);
+  bool defersFills(VYNLQBrowserKnowledgeIndex& ioKnowledge) const;
+  void deferFill(const FeatureTypeLoadContext& iContext, const VYNLQBrowserFeatureType_var& iFeatureType,
+                 const VYNUnicodeString& iName, const VYNUnicodeString& iCatalog);
+  /// Takes the waiting fill of `iFeatureType` out of the queue; false when none waits.
+  bool takePendingFill(const VYNLQBrowserFeatureType* iFeatureType, PendingFill& oFill);
+  StepTask fillFeatureType(PendingFill iFill);
+  /// Runs every waiting fill, and those they add, to the end.
+  void runPendingFills();
 
   /// The index of the knowledge base that `ioTypeDictionary` serves, made on first use.
   VYNLQBrowserKnowledgeIndex& knowledgeOf(VYNITypeDictionary_var& ioTypeDictionary);
@@ -132,6 +184,8 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   /// signatures that pass the flag and availability tests, of kind 2, with an object.
   static const std::vector<VYNIPymSignature_var>& methodsOfObjectType(VYNLQBrowserKnowledgeIndex& ioKnowledge,
                                                                       const VYNIType_var& iHostType);
+  /// Indexes the methods of every package by object type, once.
+  static void indexMethods(VYNLQBrowserKnowledgeIndex& ioKnowledge);
   /// The host's whole method list, asked for before a package's signatures are read; the
   /// answer is not used, and asked once per opened knowledge base.
   static void askWholeMethodList(VYNLQBrowserKnowledgeIndex& ioKnowledge);
@@ -161,6 +215,8 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
     std::unique_ptr<WaitingChain> chain;
   };
   std::unordered_map<VYNBaseUnknown*, std::pair<WaitingChain*, std::size_t>> _waitingChainOf;
+  std::deque<PendingFill> _pendingFills;
+  std::unordered_map<const VYNLQBrowserFeatureType*, PendingFill*> _pendingFillOf;
 };
 
 #endif

@@ -15,8 +15,8 @@ VYNLQBrowserDictionnary::~VYNLQBrowserDictionnary() {
   // designate each other are freed only this way.
   VYNHashDicVYNLQBrowserCompositeType* types = _types;
   _types = nullptr;
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* entry = types->Next(nullptr, &key); entry != nullptr; entry = types->Next(&key, &key)) {
+  for (VYNHashCodeIter position = types->CreateIterator(); !position.IsAtEnd(); ++position) {
+    VYNLQBrowserCompositeType* entry = (*types)[position];
     entry->CleanObject();
     entry->Release();
   }

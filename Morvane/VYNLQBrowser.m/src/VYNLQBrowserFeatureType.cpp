@@ -24,10 +24,8 @@ void VYNLQBrowserFeatureType::dropAttributes() {
   // Detach the table first: releasing an attribute may destroy objects that reach back here.
   VYNHashDicVYNLQBrowserCompositeType* attributes = _attributes;
   _attributes = nullptr;
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* value = attributes->Next(nullptr, &key); value != nullptr;
-       value = attributes->Next(&key, &key))
-    value->Release();
+  for (VYNHashCodeIter position = attributes->CreateIterator(); !position.IsAtEnd(); ++position)
+    (*attributes)[position]->Release();
   delete attributes;
 }
 
@@ -98,10 +96,11 @@ HRESULT VYNLQBrowserFeatureType::getAttributes(VYNHashDicVYNLQBrowserCompositeTy
     type->ifNotLoaded();
     if (ioAttributes == nullptr) ioAttributes = new VYNHashDicVYNLQBrowserCompositeType(10);
     if (type->_attributes == nullptr) continue;
-    VYNUnicodeString key;
-    for (VYNLQBrowserCompositeType* value = type->_attributes->Next(nullptr, &key); value != nullptr;
-         value = type->_attributes->Next(&key, &key))
-      if (ioAttributes->Insert(key, value)) value->AddRef();
+    const VYNHashDicVYNLQBrowserCompositeType& own = *type->_attributes;
+    for (VYNHashCodeIter position = own.CreateIterator(); !position.IsAtEnd(); ++position) {
+      VYNLQBrowserCompositeType* value = own[position];
+      if (ioAttributes->Insert(*own.ItemName(position), value)) value->AddRef();
+    }
   }
   return S_OK;
 }

@@ -82,6 +82,8 @@ class [[nodiscard]] VYNLQBrowserLoadTask {
       frame.resume();
       if (frame.done()) frames.pop_back();
     }
+    // The list grows as deep as the knowledge base; the outermost loop gives its room back.
+    if (bottom == 0) std::vector<std::coroutine_handle<>>().swap(frames);
     return await_resume();
   }
 

@@ -43,9 +43,8 @@ std::vector<VYNLQBrowserSelectorLines::Entry> VYNLQBrowserSelectorLines::Entries
   std::vector<Entry> entries;
   if (iTable == nullptr) return entries;
   entries.reserve(static_cast<std::size_t>(iTable->Size()));
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* value = iTable->Next(nullptr, &key); value != nullptr; value = iTable->Next(&key, &key))
-    entries.emplace_back(key, VYNBaseUnknown_var(static_cast<VYNBaseUnknown*>(value)));
+  for (VYNHashCodeIter position = iTable->CreateIterator(); !position.IsAtEnd(); ++position)
+    entries.emplace_back(*iTable->ItemName(position), VYNBaseUnknown_var(static_cast<VYNBaseUnknown*>((*iTable)[position])));
   return entries;
 }
 

@@ -14,10 +14,8 @@ VYNLQBrowserTypeFactory::VYNLQBrowserTypeFactory() : _dictionaries(new VYNHashDi
 VYNLQBrowserTypeFactory::~VYNLQBrowserTypeFactory() {
   VYNHashDicVYNLQBrowserCompositeType* dictionaries = _dictionaries;
   _dictionaries = nullptr;
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* dictionary = dictionaries->Next(nullptr, &key); dictionary != nullptr;
-       dictionary = dictionaries->Next(&key, &key))
-    dictionary->Release();
+  for (VYNHashCodeIter position = dictionaries->CreateIterator(); !position.IsAtEnd(); ++position)
+    (*dictionaries)[position]->Release();
   delete dictionaries;
 }
 

@@ -2,6 +2,7 @@
 #define VYNHashDico_H
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <unordered_set>
@@ -36,12 +37,12 @@ class VYNHashCodeIter {
 /// path is short, go without it.
 class VYNHashDico {
  public:
-  explicit VYNHashDico(int capacity = 10) : _capacity(capacity) {}
+  explicit VYNHashDico(int capacity = 10);
   VYNHashDico(const VYNHashDico& other);
   VYNHashDico(VYNHashDico&& other) noexcept;
   VYNHashDico& operator=(const VYNHashDico& other);
   VYNHashDico& operator=(VYNHashDico&& other) noexcept;
-  ~VYNHashDico() = default;
+  ~VYNHashDico();
 
   /// Stores the pair and answers 1; answers 0 and stores nothing when the key is present.
   int Insert(const VYNUnicodeString& key, void* value);
@@ -50,11 +51,7 @@ class VYNHashDico {
   void* LocatePosition(const VYNUnicodeString& key, int& bucket, int& rank) const;
   /// Takes the pair out and answers its value, or null when the key is absent.
   void* Remove(const VYNUnicodeString& key);
-  void RemoveAll() {
-    _index.clear();
-    _indexed = false;
-    _entries.clear();
-  }
+  void RemoveAll();
   int Size() const { return static_cast<int>(_entries.size()); }
   int Capacity() const { return _capacity; }
 
@@ -77,10 +74,11 @@ class VYNHashDico {
 
   friend bool operator==(const VYNHashDico& a, const VYNHashDico& b) { return a._entries == b._entries; }
 
+  using Position = std::map<VYNUnicodeString, void*>::const_iterator;
+
  private:
   friend class VYNHashCodeIter;
   using Entries = std::map<VYNUnicodeString, void*>;
-  using Position = Entries::const_iterator;
 
   // The index holds positions in `_entries` and is searched by key.
   struct PositionHash {
@@ -96,6 +94,8 @@ class VYNHashDico {
   };
 
   Position find(const VYNUnicodeString& key) const;
+  /// The first position whose key follows `key`.
+  Position after(const VYNUnicodeString& key) const;
   void rebuildIndex();
 
   // The index is kept, complete, from the first time the table holds more entries than this.
@@ -103,6 +103,8 @@ class VYNHashDico {
 
   Entries _entries;
   std::unordered_set<Position, PositionHash, PositionEqual> _index;
+  /// Changes with every removal (see the walk by key).
+  std::uint64_t _stamp;
   bool _indexed = false;
   int _capacity;
 };

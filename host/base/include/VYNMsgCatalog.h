@@ -2,6 +2,7 @@
 #define VYNMsgCatalog_H
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -28,9 +29,10 @@
 /// kMaxNameLength bytes or holds a NUL or control character names no catalog. The lookups
 /// take the whole name, NUL included, so a name is never cut short into another one.
 ///
-/// A catalog file is read only when it lies within its root once symbolic links are followed
-/// (`msg` or `rsc` itself being a link that leads elsewhere included); one that leads outside
-/// is reported and never opened.
+/// A catalog file is opened below its root's folder, links followed only while they stay within
+/// it (`msg` or `rsc` itself being a link that leads elsewhere included): one that leads outside
+/// is reported and never opened, and a link swapped in between a check and the read cannot
+/// lead elsewhere since the two are one step.
 class VYNCatalogRoots {
  public:
   enum class Kind { Message, Resource };
@@ -50,6 +52,12 @@ class VYNCatalogRoots {
   static void Reset();
 
   static bool IsValidName(const std::string& name);
+
+  /// The largest catalog file that is read, in bytes: a larger one is reported and passed over
+  /// before it is read.
+  static constexpr std::uintmax_t kDefaultMaxCatalogBytes = 64ULL * 1024 * 1024;
+  static void SetMaxCatalogBytes(std::uintmax_t bytes);
+  static std::uintmax_t MaxCatalogBytes();
 
   /// Receives each warning line (a catalog passed over, with its file and what is wrong).
   using WarningHandler = std::function<void(const std::string&)>;

@@ -81,9 +81,12 @@ class VYNUnicodeString {
   std::u32string _chars;
 };
 
+// Not `noexcept` on purpose: the standard library's hash tables then keep each key's hash
+// beside it, so that a lookup compares hashes before it compares strings and never hashes a
+// stored key again.
 template <>
 struct std::hash<VYNUnicodeString> {
-  std::size_t operator()(const VYNUnicodeString& s) const noexcept {
+  std::size_t operator()(const VYNUnicodeString& s) const {
     return std::hash<std::u32string>()(s.Characters());
   }
 };

@@ -1,14 +1,13 @@
 #include "VYNMsgCatalog.h"
 
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
 
-#include "VYNContainedPath.h"
+#include "VYNFileBeneath.h"
 #include "VYNTextEscape.h"
 
 #include <dlfcn.h>
@@ -32,6 +31,7 @@ struct CatalogState {
   bool initialised = false;
   std::vector<std::filesystem::path> roots;
   VYNCatalogRoots::WarningHandler warn = printWarning;
+  std::uintmax_t maxBytes = VYNCatalogRoots::kDefaultMaxCatalogBytes;
   // Parsed catalogs by (kind, name); a null entry remembers that none was found.
   std::map<std::pair<int, std::string>, std::shared_ptr<const VYNCatalogRoots::Texts>> cache;
 };
@@ -74,14 +74,9 @@ CatalogState& initialised() {
   return s;
 }
 
-// The catalog in `file`, or null with what is wrong in `problem`.
-std::shared_ptr<const VYNCatalogRoots::Texts> readCatalog(const std::filesystem::path& file, std::string& problem) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) {
-    problem = "cannot be read";
-    return nullptr;
-  }
-  nlohmann::json document = nlohmann::json::parse(in, nullptr, false);
+// The catalog in `text`, or null with what is wrong in `problem`.
+std::shared_ptr<const VYNCatalogRoots::Texts> parseCatalog(const std::string& text, std::string& problem) {
+  nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
   if (document.is_discarded()) {
     problem = "invalid JSON";
     return nullptr;
@@ -99,6 +94,32 @@ std::shared_ptr<const VYNCatalogRoots::Texts> readCatalog(const std::filesystem:
     (*texts)[key] = value.get<std::string>();
   }
   return texts;
+}
+
+// The catalog `relative` below `root`, or null: with nothing in `problem` when the root holds
+// no such catalog, or else what is wrong.
+std::shared_ptr<const VYNCatalogRoots::Texts> readCatalog(const std::filesystem::path& root,
+                                                          const std::filesystem::path& relative, std::uintmax_t maxBytes,
+                                                          std::string& problem) {
+  VYNBeneathProblem failure = VYNBeneathProblem::None;
+  const std::optional<VYNFolderBeneath> folder = VYNFolderBeneath::Open(root, failure);
+  if (!folder) return nullptr;
+  const std::optional<std::string> text = folder->ReadFile(relative, maxBytes, failure);
+  switch (failure) {
+    case VYNBeneathProblem::None:
+      if (auto texts = parseCatalog(*text, problem)) return texts;
+      problem += ", passed over";
+      break;
+    case VYNBeneathProblem::Outside: problem = "leads outside its catalog root"; break;
+    case VYNBeneathProblem::LinkLoop: problem = "is a link loop"; break;
+    case VYNBeneathProblem::TooLarge:
+      problem = "larger than " + std::to_string(maxBytes) + " bytes, the largest catalog that is read, passed over";
+      break;
+    case VYNBeneathProblem::Unreadable: problem = "cannot be read, passed over"; break;
+    case VYNBeneathProblem::Missing:
+    case VYNBeneathProblem::WrongKind: break;  // no catalog of that name here
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -136,6 +157,13 @@ VYNCatalogRoots::WarningHandler VYNCatalogRoots::SetWarningHandler(WarningHandle
   return previous;
 }
 
+void VYNCatalogRoots::SetMaxCatalogBytes(std::uintmax_t bytes) {
+  state().maxBytes = bytes;
+  state().cache.clear();
+}
+
+std::uintmax_t VYNCatalogRoots::MaxCatalogBytes() { return state().maxBytes; }
+
 bool VYNCatalogRoots::IsValidName(const std::string& name) {
   if (name.empty() || name.front() == '.' || name.size() > kMaxNameLength) return false;
   for (unsigned char c : name)
@@ -151,19 +179,11 @@ std::shared_ptr<const VYNCatalogRoots::Texts> VYNCatalogRoots::Find(Kind kind, c
   const char* folder = kind == Kind::Message ? "msg" : "rsc";
   std::shared_ptr<const Texts> texts;
   for (const auto& root : s.roots) {
-    const std::filesystem::path file = root / folder / (name + ".json");
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(file, error))) continue;
-    const std::string shown = VYNEscapeText(file.string()) + ": (root): ";
-    if (!VYNIsWithin(root, file)) {
-      s.warn(shown + "leads outside its catalog root");
-      continue;
-    }
-    if (!std::filesystem::is_regular_file(file, error)) continue;
+    const std::filesystem::path relative = std::filesystem::path(folder) / (name + ".json");
     std::string problem;
-    texts = readCatalog(file, problem);
+    texts = readCatalog(root, relative, s.maxBytes, problem);
     if (texts != nullptr) break;
-    s.warn(shown + problem + ", passed over");
+    if (!problem.empty()) s.warn(VYNEscapeText((root / relative).string()) + ": (root): " + problem);
   }
   s.cache.emplace(key, texts);
   return texts;

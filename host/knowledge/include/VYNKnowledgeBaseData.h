@@ -86,6 +86,8 @@ struct KnowledgeBaseData {
 /// read, for its size).
 struct Limits {
   std::uintmax_t maxFileBytes = 256ULL * 1024 * 1024;
+  /// Bytes of one catalog file (msg/NAME.json, rsc/NAME.json).
+  std::uintmax_t maxCatalogBytes = 64ULL * 1024 * 1024;
   std::size_t maxPackages = 100000;
   /// Types of all packages together.
   std::size_t maxTypes = 2000000;

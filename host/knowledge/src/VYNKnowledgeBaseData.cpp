@@ -4,12 +4,13 @@
 
 #include <nlohmann/json.hpp>
 
-#include "VYNContainedPath.h"
+#include "VYNFileBeneath.h"
+#include "VYNMsgCatalog.h"
 #include "VYNTextEscape.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <cerrno>
 #include <initializer_list>
 #include <iterator>
 #include <limits>
@@ -19,6 +20,8 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+
+#include <dirent.h>
 
 namespace vynkb {
 
@@ -82,14 +85,16 @@ std::string ParserDetail(std::string_view what) {
   return ShortenLastRead(detail);
 }
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return text;
+// What a file that could not be read below the knowledge base's folder says.
+std::string ProblemText(VYNBeneathProblem problem, std::uintmax_t maxBytes) {
+  switch (problem) {
+    case VYNBeneathProblem::Missing: return "file not found";
+    case VYNBeneathProblem::Outside: return kOutside;
+    case VYNBeneathProblem::LinkLoop: return "is a link loop";
+    case VYNBeneathProblem::TooLarge:
+      return "larger than " + std::to_string(maxBytes) + " bytes, the largest file that is read";
+    default: return "cannot be read";
+  }
 }
 
 // The parser stores non-negative integers as unsigned, so both kinds are looked at.
@@ -456,48 +461,51 @@ class KnowledgeChecker {
   std::unordered_map<std::string, std::size_t> packageNames_;
 };
 
-void LoadCatalogs(const fs::path& folder, const std::string& subfolder, std::map<std::string, Catalog>& out,
+// The names of the catalog files (NAME.json) in the folder `fd`, sorted: directory order is
+// arbitrary, and sorting keeps the error lines stable. False when the folder cannot be listed.
+bool CatalogFileNames(VYNFileDescriptor fd, std::vector<std::string>& names) {
+  DIR* listing = ::fdopendir(fd.Get());
+  if (listing == nullptr) return false;
+  fd.Release();  // the listing owns it now
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() > 5 && name.ends_with(".json")) names.emplace_back(name);
+  }
+  const bool listed = errno == 0;
+  ::closedir(listing);
+  std::sort(names.begin(), names.end());
+  return listed;
+}
+
+void LoadCatalogs(const VYNFolderBeneath& base, const std::string& subfolder, std::map<std::string, Catalog>& out,
                   std::vector<std::string>& errors) {
-  const fs::path directory = folder / subfolder;
-  std::error_code ec;
-  if (!fs::exists(fs::symlink_status(directory, ec))) return;
-  if (!VYNIsWithin(folder, directory)) {
-    Checker(subfolder, errors).Report(kRoot, kOutside);
-    return;
-  }
-  const auto status = fs::status(directory, ec);
-  if (!fs::exists(status)) return;
-  if (!fs::is_directory(status)) {
-    Checker(subfolder, errors).Report(kRoot, "not a folder");
+  VYNBeneathProblem problem = VYNBeneathProblem::None;
+  VYNFileDescriptor directory = base.OpenFolder(subfolder, problem);
+  if (problem == VYNBeneathProblem::Missing) return;
+  std::vector<std::string> names;
+  if (!directory.IsOpen() || !CatalogFileNames(std::move(directory), names)) {
+    Checker(subfolder, errors).Report(kRoot, problem == VYNBeneathProblem::WrongKind ? "not a folder"
+                                             : problem == VYNBeneathProblem::None    ? "cannot be read"
+                                                                                     : ProblemText(problem, 0));
     return;
   }
 
-  std::vector<fs::path> files;
-  for (fs::directory_iterator it(directory, ec), end; !ec && it != end; it.increment(ec)) {
-    if (it->path().extension() == ".json") files.push_back(it->path());
-  }
-  if (ec) {
-    Checker(subfolder, errors).Report(kRoot, "cannot be read");
-    return;
-  }
-  // Directory order is arbitrary; sorting keeps the error lines stable.
-  std::sort(files.begin(), files.end());
-
-  for (const fs::path& file : files) {
-    Checker check(subfolder + "/" + VYNEscapeText(file.filename().string()), errors);
-    if (!VYNIsWithin(folder, file)) {
-      check.Report(kRoot, kOutside);
-      continue;
-    }
-    const auto text = ReadWholeFile(file);
+  const std::uintmax_t maxBytes = limits().maxCatalogBytes;
+  for (const std::string& name : names) {
+    Checker check(subfolder + "/" + VYNEscapeText(name), errors);
+    // Opened by its path below the knowledge base, not below the listed folder: a link in it
+    // may lead anywhere inside the knowledge base, and nowhere else.
+    const auto text = base.ReadFile(fs::path(subfolder) / name, maxBytes, problem);
     if (!text) {
-      check.Report(kRoot, "cannot be read");
+      // A catalog that went away since the listing is one that could not be read.
+      check.Report(kRoot, problem == VYNBeneathProblem::Missing ? "cannot be read" : ProblemText(problem, maxBytes));
       continue;
     }
     const auto document = check.Parse(*text);
     if (!document || !check.ExpectObject(*document, kRoot)) continue;
 
-    Catalog& catalog = out[file.stem().string()];
+    Catalog& catalog = out[name.substr(0, name.size() - 5)];
     for (const auto& [key, value] : document->items()) {
       std::string textValue;
       if (check.String(value, Quote(key), textValue)) catalog.emplace_hint(catalog.end(), key, std::move(textValue));
@@ -505,35 +513,19 @@ void LoadCatalogs(const fs::path& folder, const std::string& subfolder, std::map
   }
 }
 
-void LoadKnowledgeFile(const fs::path& path, KnowledgeBaseData& out, std::vector<std::string>& errors) {
+void LoadKnowledgeFile(const VYNFolderBeneath& base, KnowledgeBaseData& out, std::vector<std::string>& errors) {
   Checker check(kKnowledgeFile, errors);
-  std::error_code ec;
-  const auto status = fs::symlink_status(path, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory) {
-    check.Report(kRoot, "cannot be read");
-    return;
-  }
-  if (!fs::exists(status)) {
-    check.Report(kRoot, "file not found");
-    return;
-  }
-  if (!VYNIsWithin(path.parent_path(), path)) {
-    check.Report(kRoot, kOutside);
-    return;
-  }
-  if (const auto size = fs::file_size(path, ec); !ec && size > limits().maxFileBytes) {
-    check.Report(kRoot, "larger than " + std::to_string(limits().maxFileBytes) + " bytes, the largest file that is read");
+  VYNBeneathProblem problem = VYNBeneathProblem::None;
+  // Opened and read in one step below the folder: what was checked is what is read.
+  const auto text = base.ReadFile(kKnowledgeFile, limits().maxFileBytes, problem);
+  if (!text) {
+    check.Report(kRoot, ProblemText(problem, limits().maxFileBytes));
     return;
   }
   // Most files are flawless: a fast reader takes them in; any other is read again by the
   // checker, which says what is wrong and where.
-  if (fs::is_regular_file(path, ec) && ReadFlawlessKnowledgeFile(path, out)) return;
+  if (ReadFlawlessKnowledgeFile(*text, out)) return;
   out = KnowledgeBaseData{};
-  const auto text = ReadWholeFile(path);
-  if (!text) {
-    check.Report(kRoot, "cannot be read");
-    return;
-  }
   const auto document = check.Parse(*text);
   if (!document || !WithinLimits(*document, check)) return;
   KnowledgeChecker(errors).Run(*document, out);
@@ -543,7 +535,11 @@ void LoadKnowledgeFile(const fs::path& path, KnowledgeBaseData& out, std::vector
 
 const Limits& CurrentLimits() { return limits(); }
 
-void SetLimits(const Limits& bounds) { limits() = bounds; }
+void SetLimits(const Limits& bounds) {
+  limits() = bounds;
+  // The catalog roots' files are held to the same bound as the knowledge base's catalogs.
+  VYNCatalogRoots::SetMaxCatalogBytes(bounds.maxCatalogBytes);
+}
 
 const std::vector<std::string>& StandardTypeNames() {
   static const std::vector<std::string> names{"Real",   "Integer", "String",    "Boolean", "Length",
@@ -555,30 +551,20 @@ bool LoadKnowledgeBaseData(const fs::path& folder, KnowledgeBaseData& out, std::
   out = KnowledgeBaseData{};
   errors.clear();
 
-  std::error_code ec;
-  const auto folderStatus = fs::status(folder, ec);
-  if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
-    Checker(".", errors).Report(kRoot, "cannot be read");
-    return false;
-  }
-  if (!fs::exists(folderStatus)) {
-    Checker(".", errors).Report(kRoot, "no such folder");
-    return false;
-  }
-  if (!fs::is_directory(folderStatus)) {
-    Checker(".", errors).Report(kRoot, "not a folder");
-    return false;
-  }
-  if (fs::directory_iterator(folder, ec); ec) {
-    Checker(".", errors).Report(kRoot, "cannot be read");
+  VYNBeneathProblem problem = VYNBeneathProblem::None;
+  const std::optional<VYNFolderBeneath> base = VYNFolderBeneath::Open(folder, problem);
+  if (!base) {
+    Checker(".", errors).Report(kRoot, problem == VYNBeneathProblem::Missing     ? "no such folder"
+                                       : problem == VYNBeneathProblem::WrongKind ? "not a folder"
+                                                                                 : "cannot be read");
     return false;
   }
 
-  LoadKnowledgeFile(folder / kKnowledgeFile, out, errors);
+  LoadKnowledgeFile(*base, out, errors);
 
   // Catalogs are checked even when knowledge.json is broken, so one pass shows every problem.
-  LoadCatalogs(folder, "msg", out.messageCatalogs, errors);
-  LoadCatalogs(folder, "rsc", out.resourceCatalogs, errors);
+  LoadCatalogs(*base, "msg", out.messageCatalogs, errors);
+  LoadCatalogs(*base, "rsc", out.resourceCatalogs, errors);
   return errors.empty();
 }
 

@@ -240,12 +240,15 @@ class FastReader {
 
 }  // namespace
 
-bool ReadFlawlessKnowledgeFile(const std::filesystem::path& file, KnowledgeBaseData& out) {
-  simdjson::padded_string padded;
-  if (simdjson::padded_string::load(file.string()).get(padded)) return false;
+bool ReadFlawlessKnowledgeFile(const std::string& text, KnowledgeBaseData& out) {
   dom::parser parser;
   dom::element root;
-  if (parser.parse(padded).get(root)) return false;
+  // The parser reads a little past the end: text read with room to spare is parsed in place.
+  if (text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING) {
+    if (parser.parse(simdjson::padded_string_view(text.data(), text.size(), text.capacity())).get(root)) return false;
+  } else if (parser.parse(simdjson::padded_string(text)).get(root)) {
+    return false;
+  }
   return FastReader(StandardTypeNames()).Read(root, out);
 }
 

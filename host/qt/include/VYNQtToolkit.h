@@ -1,6 +1,8 @@
 #ifndef VYNQtToolkit_H
 #define VYNQtToolkit_H
 
+#include <QKeySequence>
+#include <QList>
 #include <QPointer>
 #include <QString>
 #include <functional>
@@ -12,6 +14,7 @@
 
 #include "VYNDialogToolkit.h"
 
+class QKeyEvent;
 class QWidget;
 class QGridLayout;
 class QSettings;
@@ -65,6 +68,19 @@ class VYNQtToolkit : public VYNDialogObserver {
   enum class Edit { Cut, Copy, Paste, SelectAll };
   static bool EditAction(QWidget* editorWidget, Edit what);
 
+  /// Keys that an editor widget with the focus takes itself and hands to `run` with its
+  /// control, before the window's shortcuts and whether or not those are enabled (the
+  /// formula's undo and redo: the editor's own log decides what they do).
+  using EditorCommand = std::function<void(VYNDlgEditor* editor)>;
+  void AddEditorKeys(const QList<QKeySequence>& keys, EditorCommand run);
+  /// The command of a key pressed in an editor; null when none takes it.
+  const EditorCommand* EditorCommandFor(const QKeyEvent& key) const;
+
+  /// Where the widgets say why they refused what the user did (a paste too long): the
+  /// application shows it. Without a listener the text goes to Qt's warning output.
+  void SetMessageListener(std::function<void(const QString&)> listener) { _messages = std::move(listener); }
+  void Tell(const QString& message) const;
+
   /// Called after each user action made on the widgets (a click, a keystroke), once the
   /// widgets show its outcome.
   void SetActionListener(std::function<void()> listener) { _listener = std::move(listener); }
@@ -85,6 +101,9 @@ class VYNQtToolkit : public VYNDialogObserver {
 
   /// The tooltip text of a control: its resource `<name>.Help`, looked up like its title.
   static QString HelpText(const VYNDialog* control);
+  /// `text` made into a tool tip that shows it as written: Qt takes a tool tip that looks like
+  /// rich text for rich text (and would load the images it names), so it is escaped.
+  static QString PlainToolTip(const QString& text);
 
   /// The settings key under which a dialog of that name keeps its geometry.
   static QString GeometryKey(const QString& dialogName);
@@ -119,6 +138,8 @@ class VYNQtToolkit : public VYNDialogObserver {
   std::map<const VYNDialog*, QPointer<QWidget>> _embedding;
   std::set<VYNDialog*> _tabsToOrder;  // windows
   std::function<void()> _listener;
+  std::vector<std::pair<QKeySequence, EditorCommand>> _editorKeys;
+  std::function<void(const QString&)> _messages;
   BusyBegin _busyBegin;
   std::function<void()> _busyEnd;
   QPointer<QWidget> _mainWidget;

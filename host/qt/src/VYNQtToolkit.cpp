@@ -4,7 +4,9 @@
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSettings>
 #include <QSignalBlocker>
@@ -52,6 +54,25 @@ std::vector<int> layoutKey(const VYNDialog* control) {
 }
 
 bool isWindow(const VYNDialog* control) { return dynamic_cast<const VYNDlgWindow*>(control) != nullptr; }
+
+// Shows `text` in the editor by replacing only what differs from what it shows, so that a
+// keystroke in a long formula lays out one change, not the whole text again.
+void showText(QPlainTextEdit* shown, const QString& text) {
+  const QString old = shown->toPlainText();
+  if (old == text) return;
+  const qsizetype shortest = std::min(old.size(), text.size());
+  qsizetype prefix = 0;
+  while (prefix < shortest && old[prefix] == text[prefix]) ++prefix;
+  qsizetype suffix = 0;
+  while (suffix < shortest - prefix && old[old.size() - 1 - suffix] == text[text.size() - 1 - suffix]) ++suffix;
+  // Never between the two halves of a character beyond the first plane.
+  if (prefix > 0 && old[prefix - 1].isHighSurrogate()) --prefix;
+  if (suffix > 0 && old[old.size() - suffix].isLowSurrogate()) --suffix;
+  QTextCursor cursor(shown->document());
+  cursor.setPosition(static_cast<int>(prefix));
+  cursor.setPosition(static_cast<int>(old.size() - suffix), QTextCursor::KeepAnchor);
+  cursor.insertText(text.mid(prefix, text.size() - suffix - prefix));
+}
 
 }  // namespace
 
@@ -160,6 +181,26 @@ bool VYNQtToolkit::EditAction(QWidget* editorWidget, Edit what) {
       break;
   }
   return true;
+}
+
+void VYNQtToolkit::AddEditorKeys(const QList<QKeySequence>& keys, EditorCommand run) {
+  for (const QKeySequence& key : keys)
+    if (!key.isEmpty()) _editorKeys.emplace_back(key, run);
+}
+
+const VYNQtToolkit::EditorCommand* VYNQtToolkit::EditorCommandFor(const QKeyEvent& key) const {
+  const QKeySequence pressed(key.keyCombination());
+  for (const auto& [keys, command] : _editorKeys)
+    if (pressed.matches(keys) == QKeySequence::ExactMatch) return &command;
+  return nullptr;
+}
+
+void VYNQtToolkit::Tell(const QString& message) const {
+  if (_messages) {
+    _messages(message);
+    return;
+  }
+  qWarning("%s", qUtf8Printable(message));
 }
 
 void VYNQtToolkit::RunUserAction(const std::function<void()>& action, const VYNDialog* control,
@@ -428,6 +469,11 @@ void VYNQtToolkit::orderTabs(VYNDlgWindow* window) {
 // ---------------------------------------------------------------------------------------
 // Showing the toolkit's state
 
+QString VYNQtToolkit::PlainToolTip(const QString& text) {
+  if (text.isEmpty()) return text;
+  return QStringLiteral("<p style='white-space:pre-wrap'>") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 void VYNQtToolkit::applyAll(VYNDialog* control) {
   for (VYNDialogChange what : {VYNDialogChange::Title, VYNDialogChange::Sensitivity, VYNDialogChange::Lines,
                                VYNDialogChange::Selection, VYNDialogChange::Text, VYNDialogChange::State,
@@ -436,7 +482,7 @@ void VYNQtToolkit::applyAll(VYNDialog* control) {
   auto found = _mirrors.find(control);
   if (found == _mirrors.end() || found->second->widget == nullptr) return;
   const QString help = HelpText(control);
-  if (!help.isEmpty()) found->second->widget->setToolTip(help);
+  if (!help.isEmpty()) found->second->widget->setToolTip(PlainToolTip(help));
 }
 
 void VYNQtToolkit::apply(VYNDialog* control, VYNDialogChange what) {
@@ -513,7 +559,7 @@ void VYNQtToolkit::apply(VYNDialog* control, VYNDialogChange what) {
       if (editor == nullptr) return;
       auto* shown = static_cast<QPlainTextEdit*>(widget);
       const QString text = ToQString(editor->GetText());
-      if (shown->toPlainText() != text) shown->setPlainText(text);
+      showText(shown, text);
       int start = 0;
       int end = 0;
       editor->GetSelection(start, end);

@@ -167,7 +167,32 @@ void Editor::typeText(const QString& text) {
   VYNDlgEditor* shown = editor();
   if (shown == nullptr || text.isEmpty()) return;
   const VYNUnicodeString typed = FromQString(text);
+  // A text of more than one character at once (an input method's, a paste's) is one edit.
+  if (typed.GetLengthInChar() > 1) {
+    PasteText(text);
+    return;
+  }
   _toolkit->RunUserAction([shown, typed] { VYNUser::Type(shown, typed); });
+}
+
+bool Editor::PasteText(const QString& text) {
+  VYNDlgEditor* shown = editor();
+  if (shown == nullptr || text.isEmpty()) return false;
+  const VYNUnicodeString pasted = FromQString(text);
+  int start = 0;
+  int end = 0;
+  shown->GetSelection(start, end);
+  const long long length =
+      static_cast<long long>(shown->GetText().GetLengthInChar()) - (end - start) + pasted.GetLengthInChar();
+  if (length > VYNUser::kMaxPastedText) {
+    _toolkit->Tell(QStringLiteral("The paste was refused: the formula would hold %L1 characters, more than %L2.")
+                       .arg(length)
+                       .arg(VYNUser::kMaxPastedText));
+    return false;
+  }
+  bool taken = false;
+  _toolkit->RunUserAction([shown, &pasted, &taken] { taken = VYNUser::Paste(shown, pasted); });
+  return taken;
 }
 
 void Editor::erase(bool forward) {
@@ -217,7 +242,7 @@ void Editor::CutSelection() {
   erase(false);
 }
 
-void Editor::PasteClipboard() { typeText(QApplication::clipboard()->text()); }
+void Editor::PasteClipboard() { PasteText(QApplication::clipboard()->text()); }
 
 void Editor::SelectAllText() {
   VYNDlgEditor* shown = editor();
@@ -227,19 +252,19 @@ void Editor::SelectAllText() {
 
 bool Editor::event(QEvent* event) {
   if (event->type() == QEvent::ShortcutOverride) {
-    // Undo and redo belong to the formula's own undo log: the window's shortcuts get them.
-    // The keys with Ctrl that the editor does not take itself go to the window's shortcuts:
-    // undo and redo belong to the formula's own undo log.
     auto* key = static_cast<QKeyEvent*>(event);
+    if (_toolkit->EditorCommandFor(*key) != nullptr) {
+      // Keys that the editor's owner takes (the formula's undo and redo): the editor gets
+      // them before the window's shortcuts, whether or not those are enabled.
+      event->accept();
+      return true;
+    }
     const bool own = key->matches(QKeySequence::Copy) || key->matches(QKeySequence::Cut) ||
                      key->matches(QKeySequence::Paste) || key->matches(QKeySequence::SelectAll);
     const bool moves = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right || key->key() == Qt::Key_Home ||
                        key->key() == Qt::Key_End;
+    // The other keys with Ctrl go to the window's shortcuts.
     if ((key->modifiers() & Qt::ControlModifier) != 0 && !own && !moves) {
-      event->ignore();
-      return false;
-    }
-    if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
       event->ignore();
       return false;
     }
@@ -248,7 +273,13 @@ bool Editor::event(QEvent* event) {
 }
 
 void Editor::keyPressEvent(QKeyEvent* event) {
-  if (editor() == nullptr) return;
+  VYNDlgEditor* shown = editor();
+  if (shown == nullptr) return;
+  if (const VYNQtToolkit::EditorCommand* command = _toolkit->EditorCommandFor(*event)) {
+    const VYNQtToolkit::EditorCommand run = *command;
+    _toolkit->RunUserAction([run, shown] { run(shown); });
+    return;
+  }
   if (event->matches(QKeySequence::Copy)) return CopySelection();
   if (event->matches(QKeySequence::Cut)) return CutSelection();
   if (event->matches(QKeySequence::Paste)) return PasteClipboard();
@@ -304,7 +335,11 @@ void Editor::keyPressEvent(QKeyEvent* event) {
     return moveTo(cursor.position(), extend);
   }
   const QString text = event->text();
-  const bool printable = !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isPrint() || c == QLatin1Char('\t'); });
+  // Judged by whole characters: one beyond the first plane is two UTF-16 units.
+  const std::u32string characters = text.toStdU32String();
+  const bool printable = !characters.empty() && std::all_of(characters.begin(), characters.end(), [](char32_t c) {
+    return QChar::isPrint(c) || c == U'\t';
+  });
   if (printable && (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) == 0) return typeText(text);
   event->ignore();
 }
@@ -314,22 +349,43 @@ void Editor::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
 }
 
+int Editor::positionAt(const QMouseEvent* event) const {
+  return cursorForPosition(event->position().toPoint()).position();
+}
+
+void Editor::showDrag(int position) {
+  QTextCursor cursor(document());
+  cursor.setPosition(std::clamp(_dragAnchor, 0, static_cast<int>(toPlainText().size())));
+  cursor.setPosition(position, QTextCursor::KeepAnchor);
+  setTextCursor(cursor);
+}
+
+// The mouse is handled here rather than by Qt's text control: a press inside the selection
+// starts a new selection (Qt's would start dragging the selected text away).
 void Editor::mousePressEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    setFocus(Qt::MouseFocusReason);
-    return;
-  }
-  QPlainTextEdit::mousePressEvent(event);
+  setFocus(Qt::MouseFocusReason);
+  if (event->button() != Qt::LeftButton || editor() == nullptr) return;
+  const int position = positionAt(event);
+  const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
+  _dragAnchor = extend ? textCursor().anchor() : position;
+  _dragging = true;
+  showDrag(position);
+}
+
+void Editor::mouseMoveEvent(QMouseEvent* event) {
+  if (_dragging) showDrag(positionAt(event));
 }
 
 void Editor::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) return;
-  QPlainTextEdit::mouseReleaseEvent(event);
+  if (event->button() != Qt::LeftButton || !_dragging) return;
+  _dragging = false;
+  showDrag(positionAt(event));
   takeMouseSelection();
 }
 
 void Editor::mouseDoubleClickEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
+  _dragging = false;
   QPlainTextEdit::mouseDoubleClickEvent(event);
   takeMouseSelection();
 }

@@ -75,12 +75,17 @@ class Editor : public QPlainTextEdit, public Bound {
   void CutSelection();
   void PasteClipboard();
   void SelectAllText();
+  /// Puts `text` in place of the selection as one edit (a paste); a text that would make the
+  /// editor's text longer than VYNUser::kMaxPastedText is refused with a message and changes
+  /// nothing. Answers whether the editor took it.
+  bool PasteText(const QString& text);
 
  protected:
   bool event(QEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void inputMethodEvent(QInputMethodEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
@@ -90,6 +95,13 @@ class Editor : public QPlainTextEdit, public Bound {
   void erase(bool forward);
   void moveTo(int position, bool extend);
   void takeMouseSelection();
+  // A drag with the mouse is shown as it goes, from its anchor; the toolkit gets the whole
+  // selection once, when the button is released.
+  void showDrag(int position);
+  int positionAt(const QMouseEvent* event) const;
+
+  bool _dragging = false;
+  int _dragAnchor = 0;
 };
 
 }  // namespace vynqt

@@ -103,6 +103,14 @@ bool Select(VYNDlgEditor* editor, int start, int end);
 /// selection-change notification. Answers true when every keystroke was accepted; typing
 /// stops when the editor is destroyed or becomes unusable.
 bool Type(VYNDlgEditor* editor, const VYNUnicodeString& text);
+/// Pastes `text`: one edit that replaces the selection with the whole text, with the rules of
+/// one keystroke of `Type` (one call of the verify callback with the proposed text, the
+/// caret after the text, then the modify and the selection-change notifications). Answers
+/// false on refusal, or when the editor is unusable; an empty text pastes nothing (false).
+bool Paste(VYNDlgEditor* editor, const VYNUnicodeString& text);
+/// The longest text, in characters, that the front-ends let a paste make: one that would
+/// make a longer text is refused before the editor sees it.
+constexpr int kMaxPastedText = 1 << 20;
 /// Backspace: deletes the selection, or the character before the caret, with the rules of
 /// one keystroke of `Type`. Answers false with the caret at 0 and nothing selected, or on refusal.
 bool Erase(VYNDlgEditor* editor);

@@ -236,6 +236,15 @@ bool Type(VYNDlgEditor* editor, const VYNUnicodeString& text) {
   return allAccepted;
 }
 
+bool Paste(VYNDlgEditor* editor, const VYNUnicodeString& text) {
+  if (!usable(editor) || text.IsEmpty()) return false;
+  int start = 0;
+  int end = 0;
+  editor->GetSelection(start, end);
+  VYNCallbackScope scope;
+  return VYNEditorAccess::Keystroke(editor, start, end, text, start + text.GetLengthInChar());
+}
+
 bool Erase(VYNDlgEditor* editor) {
   if (!usable(editor)) return false;
   int start = 0;

@@ -70,6 +70,7 @@ TEST_F(CatalogContainmentTest, LinksThatLeaveTheRootAreNeverFollowed) {
       {"Relative", fs::path("..") / ".." / "outside" / "FOLDER" / "Secret.json", "<none>"},
       {"Dangling", outside / "FOLDER" / "Missing.json", "<none>"},  // nothing to read, nothing to say
       {"Inside", "Real.json", "real"},  // a link within the root is a catalog like any
+      {"Loop", "Loop.json", "<none>"},
   };
   for (const char* folder : {"msg", "rsc"}) {
     Write(root / folder / "Real.json", R"({"k": "real"})");
@@ -90,6 +91,8 @@ TEST_F(CatalogContainmentTest, LinksThatLeaveTheRootAreNeverFollowed) {
                           (root / "rsc" / "Absolute.json").string() + ": (root): leads outside its catalog root",
                           (root / "msg" / "Relative.json").string() + ": (root): leads outside its catalog root",
                           (root / "rsc" / "Relative.json").string() + ": (root): leads outside its catalog root",
+                          (root / "msg" / "Loop.json").string() + ": (root): is a link loop",
+                          (root / "rsc" / "Loop.json").string() + ": (root): is a link loop",
                       }));
 }
 

@@ -8,9 +8,14 @@
 #include <string>
 #include <vector>
 
-#include <sys/wait.h>
-#include <unistd.h>
+#include <atomic>
+#include <thread>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/syscall.h>
+
+#include "VYNFileBeneath.h"
 #include "VYNKnowledgeBaseData.h"
 #include "VYNTestSupport.h"
 
@@ -67,6 +72,9 @@ TEST_F(KnowledgeBaseContainmentTest, LinksLeadingOutOfTheKnowledgeBaseAreRefused
       {"msg itself elsewhere", {{"msg", outside / "msg"}}, {"msg: (root): leads outside the knowledge base"}},
       {"through a folder link", {{"msg/away", outside}, {"msg/VYNPackageP.json", "away/secret.json"}},
        {"msg/VYNPackageP.json: (root): leads outside the knowledge base"}},
+      {"a link loop", {{"knowledge.json", "knowledge.json"}}, {"knowledge.json: (root): is a link loop"}},
+      {"a catalog in a loop of two", {{"msg/A.json", "B.json"}, {"msg/B.json", "A.json"}},
+       {"msg/A.json: (root): is a link loop", "msg/B.json: (root): is a link loop"}},
       {"a link inside", {{"msg/Alias.json", "Real.json"}}, {}},
   };
   for (const Case& c : cases) {
@@ -86,6 +94,48 @@ TEST_F(KnowledgeBaseContainmentTest, LinksLeadingOutOfTheKnowledgeBaseAreRefused
     const Lines errors = Load(loaded);
     EXPECT_EQ(errors, c.errors);
     EXPECT_EQ(loaded, c.errors.empty());
+  }
+}
+
+// A second thread exchanges the file with a link to a valid knowledge base outside, atomically,
+// for a fixed number of rounds while the loader reads: whenever the name is the link, the
+// loader refuses it, and the package outside is never loaded, by either way of resolving.
+TEST_F(KnowledgeBaseContainmentTest, AFileSwappedForALinkOutsideWhileLoadingIsNeverRead) {
+  Write(outside / "valid.json", R"({"format": 1, "packages": [{"name": "SECRET", "types": []}]})");
+  Write(outside / "msg" / "Valid.json", R"({"k": "SECRET"})");
+  for (const char* swapped : {"knowledge.json", "msg/VYNPackageP.json"}) {
+    for (const VYNBeneathResolution resolution : {VYNBeneathResolution::Kernel, VYNBeneathResolution::Walk}) {
+      SCOPED_TRACE(std::string(swapped) + (resolution == VYNBeneathResolution::Kernel ? " kernel" : " walk"));
+      VYNSetBeneathResolution(resolution);
+      fs::remove_all(base);
+      Write(base / "knowledge.json", kValid);
+      Write(base / "msg" / "VYNPackageP.json", R"({"k": "inside"})");
+      fs::create_symlink(std::string(swapped) == "knowledge.json" ? outside / "valid.json" : outside / "msg" / "Valid.json",
+                         base / "swap");
+      std::atomic<bool> done{false};
+      std::thread swapper([&] {
+        for (int round = 0; round < 4000; ++round)
+          ::syscall(SYS_renameat2, AT_FDCWD, (base / swapped).c_str(), AT_FDCWD, (base / "swap").c_str(), RENAME_EXCHANGE);
+        done = true;
+      });
+      int refused = 0, loads = 0;
+      for (; loads == 0 || !done; ++loads) {
+        vynkb::KnowledgeBaseData data;
+        Lines errors;
+        vynkb::LoadKnowledgeBaseData(base, data, errors);
+        for (const auto& package : data.packages) EXPECT_NE(package.name, "SECRET");
+        for (const auto& [name, catalog] : data.messageCatalogs)
+          for (const auto& [key, text] : catalog) EXPECT_NE(text, "SECRET");
+        for (const std::string& line : errors) {
+          EXPECT_NE(line.find("leads outside the knowledge base"), std::string::npos) << line;
+          ++refused;
+        }
+      }
+      swapper.join();
+      RecordProperty(std::string(swapped) + (resolution == VYNBeneathResolution::Kernel ? "-kernel" : "-walk"),
+                     std::to_string(loads) + " loads, " + std::to_string(refused) + " refused");
+      VYNSetBeneathResolution(VYNBeneathResolution::Kernel);
+    }
   }
 }
 
@@ -109,31 +159,16 @@ TEST_F(KnowledgeBaseContainmentTest, CatalogFileNamesAreEscapedInTheirLines) {
                                  "rsc/esc\\e[31m.json: (root): must be an object"}));
 }
 
-// The loader's answer for a folder the process may not enter, from a child process that runs
-// as an unprivileged user when the test runs as root (root reads every folder).
+// The loader's answer for a folder the process may not enter, as an unprivileged user.
 std::string LoadAsUnprivileged(const fs::path& folder) {
-  int channel[2];
-  if (pipe(channel) != 0) return "<no pipe>";
-  const pid_t child = fork();
-  if (child == 0) {
-    close(channel[0]);
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+  return vyntest::AnswerAsUnprivileged([&] {
     vynkb::KnowledgeBaseData data;
     Lines errors;
     vynkb::LoadKnowledgeBaseData(folder, data, errors);
     std::string joined;
     for (const std::string& line : errors) joined += line + "\n";
-    if (write(channel[1], joined.data(), joined.size()) < 0) _exit(4);
-    _exit(0);
-  }
-  close(channel[1]);
-  std::string answer;
-  char buffer[256];
-  for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(got));
-  close(channel[0]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "<child failed>";
+    return joined;
+  });
 }
 
 TEST_F(KnowledgeBaseContainmentTest, AFolderThatCannotBeReadSaysSo) {

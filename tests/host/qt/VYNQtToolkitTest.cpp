@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -362,6 +363,17 @@ TEST_F(QtSession, EditingKeysBecomeTheToolkitsUserActions) {
          QTest::mouseClick(s.editor()->viewport(), Qt::LeftButton, Qt::NoModifier, s.caretPoint(1));
          QApplication::processEvents();
        }, "abc", 1, 1},
+      {"a drag backwards selects", [](QtSession& s) { s.drag(3, 1); }, "abc", 1, 3},
+      {"a drag from inside the selection selects anew", [](QtSession& s) {
+         s.drag(0, 3);
+         s.drag(2, 1);
+       }, "abc", 1, 2},
+      {"a character beyond the first plane is one keystroke", [](QtSession& s) {
+         s.key("formula", "editor", Qt::Key_End);
+         QTest::sendKeyEvent(QTest::Click, s.editor(), Qt::Key_unknown, QString::fromStdU32String(U"\U0001D538"),
+                             Qt::NoModifier);
+         settle();
+       }, "abc\U0001D538", 4, 4},
   };
   for (const Case& step : cases) {
     step.act(*this);
@@ -373,6 +385,34 @@ TEST_F(QtSession, EditingKeysBecomeTheToolkitsUserActions) {
     EXPECT_EQ(end, step.end) << step.what;
     expectMirrored(step.what);
   }
+}
+
+// The editor's verify hook sees a paste once, with the whole text; the undo log records
+// the steps of that one change.
+TEST_F(QtSession, APasteIsOneEditAndATooLongOneIsRefused) {
+  loadFormula("x = ");
+  std::vector<QString> told;
+  toolkit->SetMessageListener([&told](const QString& message) { told.push_back(message); });
+  QApplication::clipboard()->setText(QStringLiteral("Hole.Diameter * 2 "));
+  ASSERT_TRUE(VYNQtToolkit::EditAction(editor(), VYNQtToolkit::Edit::Paste));
+  settle();
+  EXPECT_EQ(formula->Editor()->GetText().ConvertToChar(), "x = Hole.Diameter * 2 ");
+  EXPECT_EQ(formula->Editor()->GetInternalText().ConvertToChar(), "x = Hole.Diameter * 2 ");
+  expectMirrored("the paste");
+  // Typed, it would have made a step at every separator; pasted, one Undo takes it back.
+  EXPECT_TRUE(formula->UndoAvailable());
+  undo(false);
+  EXPECT_EQ(formula->Editor()->GetText().ConvertToChar(), "x = ");
+  expectMirrored("the undo of the paste");
+
+  const QString tooLong(VYNUser::kMaxPastedText, QLatin1Char('y'));
+  QApplication::clipboard()->setText(tooLong);
+  QTest::keyClick(editor(), Qt::Key_V, Qt::ControlModifier);
+  settle();
+  EXPECT_EQ(formula->Editor()->GetText().ConvertToChar(), "x = ");
+  ASSERT_EQ(told.size(), 1U);
+  EXPECT_TRUE(told.front().contains(QStringLiteral("refused"))) << told.front().toStdString();
+  expectMirrored("the refused paste");
 }
 
 TEST_F(QtSession, ARememberSizeAndPositionDialogKeepsItsGeometryBetweenRuns) {

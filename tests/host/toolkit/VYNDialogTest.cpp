@@ -647,6 +647,28 @@ TEST_F(HostEditorTypingTest, EraseDeletesTheSelectionOrTheCharacterBeforeTheCare
   EXPECT_EQ(listener->log, (Log{"modified", "selection", "modified", "selection"}));
 }
 
+TEST_F(HostEditorTypingTest, APasteIsOneVerifiedEditWithTheCaretAfterTheText) {
+  editor->SetText("abcd");
+  editor->SetSelection(3, 1);
+  EXPECT_TRUE(VYNUser::Paste(editor, "X Y.é"));
+  EXPECT_EQ(probe.seen, (std::vector<Verification>{{"aX Y.éd", "abcd", 6, 6}}))
+      << "one call with the whole text, the selection replaced, the caret after the text";
+  EXPECT_EQ(editor->GetText(), "aX Y.éd");
+  EXPECT_EQ(Selection(), std::make_pair(6, 6));
+  EXPECT_EQ(listener->log, (Log{"modified", "selection"}));
+
+  probe.seen.clear();
+  listener->log.clear();
+  probe.refuseWhenHolding = "!";
+  EXPECT_FALSE(VYNUser::Paste(editor, "ok!"));
+  EXPECT_EQ(probe.seen.size(), 1u);
+  EXPECT_EQ(editor->GetText(), "aX Y.éd") << "a refused paste changes nothing";
+  EXPECT_EQ(Selection(), std::make_pair(6, 6));
+  EXPECT_FALSE(VYNUser::Paste(editor, "")) << "an empty paste is no edit";
+  EXPECT_EQ(probe.seen.size(), 1u);
+  EXPECT_TRUE(listener->log.empty());
+}
+
 TEST_F(HostEditorTypingTest, WithoutAVerifyCallbackEveryKeystrokeIsAccepted) {
   editor->SetVerifyCallback(nullptr, nullptr);
   EXPECT_TRUE(VYNUser::Type(editor, "ok"));

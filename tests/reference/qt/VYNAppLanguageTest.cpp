@@ -37,6 +37,7 @@ class AppLanguageTest : public vyntest::AppWindowTest {
  protected:
   void SetUp() override {
     AppWindowTest::SetUp();
+    ASSERT_TRUE(WaitForIndex());
     editor = EditorWidget();
     ASSERT_NE(editor, nullptr);
     editor->setFocus();
@@ -92,13 +93,9 @@ TEST_F(AppLanguageTest, CompletionAfterHoleListsHolesMembersWithIconsDetailAndPa
 }
 
 TEST_F(AppLanguageTest, ParameterHintsFollowTheArgumentUntilTheCallCloses) {
-  // Hints wait for the index, which completion builds.
-  Type("n = hole");
-  QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+  Type("n = holeCount(");
   auto* popup = window->findChild<QListWidget*>("completion");
-  ASSERT_NE(popup, nullptr);
-  QTest::keyClick(popup, Qt::Key_Escape);
-  Type("Count(");
+  if (popup != nullptr && popup->isVisible()) QTest::keyClick(popup, Qt::Key_Escape);
   auto* hint = window->findChild<VYNLQParameterHint*>("parameterHint");
   ASSERT_NE(hint, nullptr);
   EXPECT_EQ(hint->PlainText(), "holeCount([b: Body]): Integer");

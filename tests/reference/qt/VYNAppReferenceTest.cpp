@@ -1,8 +1,11 @@
 // The reference in vynlq-app's main window, through its real widgets offscreen: Tools > Find
 // brings the dictionary browser to a hit, the "Used by" dock follows the browser, and
-// completion in the formula editor's widget is taken back by one Undo.
+// completion in the formula editor's widget is taken back by one Undo; the index is built by
+// a worker while the window answers, and one built for a knowledge base no longer open is
+// dropped.
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDockWidget>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,10 +13,14 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "VYNAppReference.h"
@@ -23,6 +30,8 @@
 #include "VYNFormulaDialog.h"
 #include "VYNLQBrowserDlg.h"
 #include "VYNLQEditorDlg.h"
+#include "VYNLQReferenceTestBase.h"
+#include "VYNLQReferenceWidgets.h"
 #include "VYNLQToolbarDlg.h"
 #include "VYNQtToolkit.h"
 #include "VYNTestSupport.h"
@@ -44,6 +53,7 @@ class AppReferenceTest : public vyntest::AppWindowTest {
 };
 
 TEST_F(AppReferenceTest, FindBringsTheBrowserToTheHitAndUsedByFollowsIt) {
+  ASSERT_TRUE(WaitForIndex());
   QAction* find = window->findChild<QAction*>("find");
   ASSERT_NE(find, nullptr);
   EXPECT_EQ(find->shortcut(), QKeySequence("Ctrl+Shift+F"));
@@ -89,6 +99,7 @@ TEST_F(AppReferenceTest, FindBringsTheBrowserToTheHitAndUsedByFollowsIt) {
 }
 
 TEST_F(AppReferenceTest, CompletionInTheEditorWidgetIsUndoneInOneStep) {
+  ASSERT_TRUE(WaitForIndex());
   QPlainTextEdit* editor = EditorWidget();
   ASSERT_NE(editor, nullptr);
   editor->setFocus();
@@ -122,6 +133,146 @@ TEST_F(AppReferenceTest, CompletionInTheEditorWidgetIsUndoneInOneStep) {
   QTest::keyClick(popup, Qt::Key_Escape);
   EXPECT_FALSE(popup->isVisible());
   EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth + Hole.Di");
+}
+
+// The completion list keeps only the keys that choose in it: any other closes it and goes
+// where it goes without the list, and opening the list changes nothing in the editor.
+TEST_F(AppReferenceTest, TheCompletionListPassesOnTheKeysItDoesNotChooseWith) {
+  QPlainTextEdit* editor = EditorWidget();
+  ASSERT_NE(editor, nullptr);
+  editor->setFocus();
+  QTest::keyClicks(editor, "Result = Hole.Dep");
+  auto* popup = window->findChild<QListWidget*>("completion");
+  VYNLQEditorDlg* formula = window->Formula()->Editor();
+  auto open = [&] {
+    QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+    popup = window->findChild<QListWidget*>("completion");
+    return popup != nullptr && popup->isVisible();
+  };
+  auto state = [&] {
+    int start = 0;
+    int end = 0;
+    formula->GetSelection(start, end);
+    return formula->GetText().ConvertToChar() + "|" + formula->GetInternalText().ConvertToChar() + "|" +
+           std::to_string(start) + "|" + std::to_string(end) + "|" + std::to_string(window->Formula()->UndoAvailable()) +
+           std::to_string(window->Formula()->RedoAvailable());
+  };
+
+  const std::string before = state();
+  ASSERT_TRUE(open());
+  QTest::keyClick(popup, Qt::Key_Escape);
+  EXPECT_EQ(state(), before) << "opening and closing the list";
+
+  // A shortcut of the window: Ctrl+B opens the dictionary browser.
+  ASSERT_TRUE(open());
+  QTest::keyClick(popup, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_NE(Browser(), nullptr) << "Ctrl+B did not reach the window";
+  EXPECT_EQ(state(), before);
+
+  // The editor's own keys: the clipboard, and undo.
+  ASSERT_TRUE(open());
+  QApplication::clipboard()->setText(QStringLiteral("th"));
+  QTest::keyClick(popup, Qt::Key_V, Qt::ControlModifier);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_EQ(formula->GetText().ConvertToChar(), "Result = Hole.Depth");
+  EXPECT_EQ(editor->toPlainText(), "Result = Hole.Depth");
+  ASSERT_TRUE(window->Action("undo")->isEnabled());
+  ASSERT_TRUE(open());
+  QTest::keyClick(popup, Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_FALSE(popup->isVisible());
+  EXPECT_NE(formula->GetText().ConvertToChar(), "Result = Hole.Depth") << "Ctrl+Z did not reach the editor";
+  EXPECT_EQ(editor->toPlainText().toStdString(), formula->GetText().ConvertToChar());
+}
+
+// Builds held back until the test lets each through, by generation.
+class HeldBuilds {
+ public:
+  HeldBuilds() {
+    VYNSetReferenceBuildHook([this](std::uint64_t generation) {
+      std::unique_lock<std::mutex> lock(_lock);
+      _released.wait(lock, [&] { return generation <= _through; });
+    });
+  }
+  ~HeldBuilds() { Release(~std::uint64_t{0}); }
+  void Release(std::uint64_t through) {
+    {
+      std::lock_guard<std::mutex> lock(_lock);
+      _through = through;
+    }
+    _released.notify_all();
+  }
+
+ private:
+  std::mutex _lock;
+  std::condition_variable _released;
+  std::uint64_t _through = 0;
+};
+
+// While the index is being built, the status bar shows it, Find and completion say so, and
+// the window goes on taking keys; an index that arrives for a knowledge base opened before
+// the one open now is dropped, and the one of the open knowledge base then answers.
+TEST_F(AppReferenceTest, FindAndCompletionSayTheIndexIsBeingBuiltAndAStaleIndexIsDropped) {
+  ASSERT_TRUE(WaitForIndex());
+  HeldBuilds held;
+  vyntest::TempDir other;
+  other.Write("knowledge.json", vyntest::kReferenceKnowledge);
+  ASSERT_TRUE(window->Reload());
+  const std::uint64_t reloaded = VYNReferenceStateOf(*window).generation;
+  ASSERT_TRUE(window->OpenKnowledgeBase(QString::fromStdString(other.Path().string()), true));
+  const std::uint64_t opened = VYNReferenceStateOf(*window).generation;
+  ASSERT_GT(opened, reloaded);
+  EXPECT_EQ(VYNReferenceStateOf(*window).readyGeneration, 0u);
+  auto* progress = window->findChild<QProgressBar*>("indexProgress");
+  ASSERT_NE(progress, nullptr);
+  EXPECT_TRUE(progress->isVisible());
+
+  window->findChild<QAction*>("find")->trigger();
+  auto* query = window->findChild<QLineEdit*>("query");
+  auto* results = window->findChild<QListWidget*>("results");
+  ASSERT_NE(query, nullptr);
+  ASSERT_NE(results, nullptr);
+  QTest::keyClicks(query, "FiCo");
+  ASSERT_EQ(results->count(), 1);
+  EXPECT_EQ(results->item(0)->text(), QString::fromUtf8(kVYNLQIndexBeingBuilt));
+  QTest::keyClick(query, Qt::Key_Return);
+  EXPECT_EQ(Browser(), nullptr);  // the notice is no hit to go to
+
+  QPlainTextEdit* editor = EditorWidget();
+  ASSERT_NE(editor, nullptr);
+  editor->activateWindow();
+  editor->setFocus();
+  QTest::keyClicks(editor, "x = Solid.ma");
+  QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+  auto* popup = window->findChild<QListWidget*>("completion");
+  ASSERT_NE(popup, nullptr);
+  ASSERT_TRUE(popup->isVisible());
+  ASSERT_EQ(popup->count(), 1);
+  EXPECT_EQ(popup->item(0)->text(), QString::fromUtf8(kVYNLQIndexBeingBuilt));
+  EXPECT_EQ(window->statusBar()->currentMessage(), QString::fromUtf8(kVYNLQIndexBeingBuilt));
+  QTest::keyClick(popup, Qt::Key_Return);
+  EXPECT_EQ(editor->toPlainText(), "x = Solid.ma");
+
+  // The reloaded sample's index arrives first: it is dropped.
+  held.Release(reloaded);
+  for (int tries = 0; tries < 2000 && VYNReferenceStateOf(*window).droppedIndexes == 0; ++tries) QTest::qWait(5);
+  EXPECT_EQ(VYNReferenceStateOf(*window).droppedIndexes, 1);
+  EXPECT_EQ(VYNReferenceStateOf(*window).readyGeneration, 0u);
+  EXPECT_EQ(results->item(0)->text(), QString::fromUtf8(kVYNLQIndexBeingBuilt));
+
+  held.Release(opened);
+  ASSERT_TRUE(WaitForIndex());
+  EXPECT_FALSE(progress->isVisible());
+  // The query typed meanwhile is answered from the open knowledge base (its FixConstraint is in
+  // the package Mech, not in the sample's Assembly Design).
+  ASSERT_EQ(results->count(), 1);
+  EXPECT_TRUE(results->item(0)->text().startsWith("FixConstraint    type · Mech › FixConstraint")) << results->item(0)->text().toStdString();
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_Space, Qt::ControlModifier);
+  ASSERT_TRUE(popup->isVisible());
+  EXPECT_TRUE(popup->item(0)->text().startsWith("Material    attribute")) << popup->item(0)->text().toStdString();
+  QTest::keyClick(popup, Qt::Key_Return);
+  EXPECT_EQ(editor->toPlainText(), "x = Solid.Material");
 }
 
 }  // namespace

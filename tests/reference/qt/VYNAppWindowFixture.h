@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -49,7 +50,17 @@ class AppWindowTest : public LiveObjectTest {
   }
   void TearDown() override {
     window.reset();
+    VYNSetReferenceBuildHook(nullptr);
     LiveObjectTest::TearDown();
+  }
+  // Lets the window's events run until the index of the knowledge base opened last answers.
+  bool WaitForIndex() const {
+    const auto ready = [this] {
+      const VYNReferenceState state = VYNReferenceStateOf(*window);
+      return state.generation != 0 && state.readyGeneration == state.generation;
+    };
+    for (int tries = 0; tries < 2000 && !ready(); ++tries) QTest::qWait(5);
+    return ready();
   }
   QPlainTextEdit* EditorWidget() const {
     return qobject_cast<QPlainTextEdit*>(window->Toolkit().WidgetOf(window->Formula()->Editor()));

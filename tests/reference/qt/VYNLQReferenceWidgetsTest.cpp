@@ -4,7 +4,9 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QTest>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -153,6 +155,55 @@ TEST_F(WidgetsTest, CompletionAcceptsThroughTheEditorAndUndoesInOneStep) {
   EXPECT_FALSE(popup.Open(editor));
   EXPECT_FALSE(popup.Accept());
   EXPECT_EQ(editor->GetText().ConvertToChar(), "Result = Solid.Material + zzqq");
+}
+
+// The knowledge base's texts hold markup; every place that shows them shows it as written.
+class HostileTextWidgetsTest : public WidgetsTest {
+ protected:
+  static constexpr const char* kImage = "<img src=\"/local/file\">";
+  static constexpr const char* kBold = "<b>Mécanique</b>";
+  void WriteKnowledgeBase(const vyntest::TempDir& folder) override {
+    WidgetsTest::WriteKnowledgeBase(folder);
+    folder.Write("msg/Mech.json", std::string(R"({"PackageName": ")") + kBold + R"("})");
+    folder.Write("msg/VYNPackageMech.json",
+                 R"({"Shape.Comment": "<img src=\"/local/file\"> a shape", "Solid.Comment": "<b>bold</b> <img src=\"/local/file\">"})");
+  }
+  // What a tool tip shows: Qt renders one that looks like rich text as rich text.
+  static std::string Shown(const QString& toolTip) {
+    if (!Qt::mightBeRichText(toolTip)) return toolTip.toStdString();
+    QTextDocument document;
+    document.setHtml(toolTip);
+    return document.toPlainText().toStdString();
+  }
+};
+
+TEST_F(HostileTextWidgetsTest, FindUsedByAndCompletionShowMarkupAsWritten) {
+  VYNLQFindWindow find(Index(), [](const VYNLQReferenceItem&) {});
+  find.Open();
+  QTest::keyClicks(find.Query(), "Shape");
+  ASSERT_GE(find.Results()->count(), 1);
+  EXPECT_NE(find.Results()->item(0)->text().toStdString().find(kBold), std::string::npos);  // list lines are plain text
+  EXPECT_NE(Shown(find.Results()->item(0)->toolTip()).find(std::string(kImage) + " a shape"), std::string::npos)
+      << find.Results()->item(0)->toolTip().toStdString();
+
+  VYNLQUsedByView view(Index(), [](const VYNLQReferenceItem&) {});
+  view.ShowType("Shape");
+  ASSERT_GE(view.topLevelItemCount(), 1);
+  QTreeWidgetItem* solid = view.topLevelItem(0)->child(0);
+  ASSERT_NE(solid, nullptr);
+  EXPECT_EQ(solid->text(0).toStdString(), "Solid");
+  EXPECT_NE(Shown(solid->toolTip(0)).find(std::string("<b>bold</b> ") + kImage), std::string::npos)
+      << solid->toolTip(0).toStdString();
+
+  ASSERT_TRUE(VYNUser::Type(editor, VYNUnicodeString("Result = Sol")));
+  VYNLQCompletionPopup popup(Index());
+  ASSERT_TRUE(popup.Open(editor));
+  // The row's detail line and the side pane's description are plain text.
+  EXPECT_NE(popup.item(0)->text().toStdString().find(kBold), std::string::npos) << popup.item(0)->text().toStdString();
+  EXPECT_EQ(popup.Pane()->textFormat(), Qt::PlainText);
+  EXPECT_NE(popup.Pane()->text().toStdString().find(kImage), std::string::npos) << popup.Pane()->text().toStdString();
+  EXPECT_NE(Shown(popup.item(0)->toolTip()).find(kBold), std::string::npos) << popup.item(0)->toolTip().toStdString();
+  QTest::keyClick(&popup, Qt::Key_Escape);
 }
 
 TEST(CompletionTrigger, OpensOnCtrlSpaceADotAndAnArrow) {
