@@ -175,11 +175,13 @@ int VYNAppLanguage::characterAt(QPoint viewportPoint) const {
 }
 
 bool VYNAppLanguage::eventFilter(QObject* watched, QEvent* event) {
-  if (_widget == nullptr || watched != _widget->viewport()) return false;
+  // Only a tooltip and a Ctrl+click are looked at: other events come also while the editor's
+  // widget is being destroyed, when it may not be looked at any more.
   const bool click = event->type() == QEvent::MouseButtonRelease &&
                      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton &&
                      (static_cast<QMouseEvent*>(event)->modifiers() & Qt::ControlModifier);
   if (event->type() != QEvent::ToolTip && !click) return false;
+  if (_widget == nullptr || watched != _widget->viewport()) return false;
   const VYNLQLanguage* language = _language();
   VYNLQEditorDlg* dlg = editor();
   if (language == nullptr || dlg == nullptr) return false;
