@@ -11,6 +11,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "VYNQtToolkit.h"
+
 namespace {
 
 // The item data role holding a line's index in AllProblems().
@@ -36,6 +38,7 @@ VYNAppProblems::VYNAppProblems(QWidget* parent) : QDockWidget(tr("Problems"), pa
   auto* layout = new QVBoxLayout(body);
   layout->setContentsMargins(4, 4, 4, 4);
   _summary = new QLabel(body);
+  _summary->setTextFormat(Qt::PlainText);
   _summary->setObjectName("problemsSummary");
   _summary->setWordWrap(true);
   layout->addWidget(_summary);
@@ -136,7 +139,7 @@ void VYNAppProblems::rebuild() {
                                                                                                : QStyle::SP_MessageBoxInformation;
     item->setIcon(0, style()->standardIcon(icon));
     const QString place = Place(problem);
-    item->setToolTip(0, place.isEmpty() ? problem.text : place + QStringLiteral("\n") + problem.text);
+    item->setToolTip(0, VYNQtToolkit::PlainToolTip(place.isEmpty() ? problem.text : place + QStringLiteral("\n") + problem.text));
   }
   if (_list->topLevelItemCount() > 0 && _list->currentItem() == nullptr) _list->setCurrentItem(_list->topLevelItem(0));
   _summary->setText(Summary());

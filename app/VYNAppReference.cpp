@@ -22,9 +22,7 @@
 #include "VYNAppLanguage.h"
 #include "VYNAppWindow.h"
 #include "VYNFormulaDialog.h"
-#include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserDlg.h"
-#include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQReferenceLanguage.h"
 #include "VYNLQReferenceWidgets.h"
@@ -83,6 +81,9 @@ class VYNAppReference : public QObject {
       if (visible) follow();
     });
     _find = std::make_unique<VYNLQFindWindow>([this](const VYNLQReferenceItem& item) { show(item); }, &_window);
+    // The window of its own answers the main window's commands too.
+    for (const char* name : {"browser", "wizard", "chooseType", "undo", "redo"})
+      if (QAction* action = _window.Action(name)) _find->addAction(action);
     _popup = std::make_unique<VYNLQCompletionPopup>(&_window);
     _popup->SetAccepted([this] { _window.Refresh(); });
     _popup->installEventFilter(this);
@@ -200,27 +201,23 @@ class VYNAppReference : public QObject {
     return _window.Formula() == nullptr ? nullptr : _window.Formula()->Toolbar()->GetBrowser();
   }
 
-  // When another knowledge base was opened since the last look, its model is read here, on
-  // the window's thread that owns the host's objects, and a worker builds the index from it.
+  // When another knowledge base was opened since the last look, a worker builds the index
+  // from the snapshot that the session took as it opened it: a snapshot holds no host object,
+  // and the browser's model is never read here.
   void followKnowledgeBase() {
     const std::uint64_t generation = _window.KnowledgeBaseGeneration();
     if (generation == _generation) return;
     _generation = generation;
     setIndex(nullptr, nullptr, 0);
-    if (!VYNKnowledgeBase::IsOpen()) return;
-    auto model = std::make_shared<VYNLQReferenceModel>(VYNLQReferenceIndex::ReadModel());
-    // Reading loads every dictionary through the process-wide type factory; the browser is
-    // not open yet, so the factory is dropped again and the browser loads what it needs, in
-    // its own order, as if the model had never been read.
-    if (browser() == nullptr) VYNLQBrowserTypeFactory::deleteFactory();
+    std::shared_ptr<const VYNModelSnapshot> snapshot = _window.Knowledge().Snapshot(0);
+    if (snapshot == nullptr) return;
     _progress->show();
     _progressLabel->show();
     reapWorkers();
     auto done = std::make_shared<std::atomic<bool>>(false);
-    std::thread thread([this, model, generation, done] {
+    std::thread thread([this, snapshot, generation, done] {
       if (const std::function<void(std::uint64_t)> hook = currentBuildHook()) hook(generation);
-      std::shared_ptr<VYNLQReferenceIndex> built =
-          VYNLQReferenceIndex::FromItems(std::move(model->items), std::move(model->dictionaries));
+      std::shared_ptr<VYNLQReferenceIndex> built = VYNLQReferenceIndex::FromSnapshot(*snapshot);
       // The language over it, with the help identifiers that the window's thread reads from
       // the catalogs once the index has arrived.
       auto helpIds = std::make_shared<std::function<std::string(const VYNLQReferenceItem&)>>();
@@ -231,7 +228,7 @@ class VYNAppReference : public QObject {
       QMetaObject::invokeMethod(
           this,
           [this, built, language, helpIds, generation] {
-            if (generation == _generation && VYNKnowledgeBase::IsOpen()) *helpIds = VYNLQReferenceHelpIds(*built);
+            if (generation == _generation && _window.Knowledge().IsOpen()) *helpIds = VYNLQReferenceHelpIds(*built);
             arrived(built, language, generation);
           },
           Qt::QueuedConnection);
@@ -259,7 +256,7 @@ class VYNAppReference : public QObject {
     _index = std::move(index);
     _indexGeneration = generation;
     _shownSection = "\n";
-    _progress->setVisible(_index == nullptr && _generation != 0 && VYNKnowledgeBase::IsOpen());
+    _progress->setVisible(_index == nullptr && _generation != 0 && _window.Knowledge().IsOpen());
     _progressLabel->setVisible(_progress->isVisible());
     if (_index != nullptr) follow();
     _languageFeatures->Schedule();

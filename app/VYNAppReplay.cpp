@@ -271,7 +271,7 @@ int VYNReplayScript(VYNAppWindow& window, std::istream& script, std::ostream& ou
   VYNAppReplayUser user(window);
   int failed = 0;
   {
-    VYNDriveSession session(out, err, &user);
+    VYNDriveSession session(window.Knowledge(), out, err, &user);
     failed = session.Run(script);
   }
   window.DetachFormula();

@@ -19,14 +19,11 @@
 #include <QVBoxLayout>
 
 #include "VYNAppProblems.h"
-#include "VYNApplicationFrame.h"
 #include "VYNCallbackManager.h"
 #include "VYNCommandSelector.h"
 #include "VYNDialog.h"
 #include "VYNFormulaDialog.h"
-#include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserTypeCmd.h"
-#include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQToolbarDlg.h"
 #include "VYNMsgCatalog.h"
@@ -137,9 +134,7 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
 VYNAppWindow::~VYNAppWindow() {
   endSession();
   _toolkit.reset();
-  VYNApplicationFrame::DestroyFrame();
-  VYNLQBrowserTypeFactory::deleteFactory();
-  VYNKnowledgeBase::Close();
+  _knowledge.Close();
 }
 
 QSettings& VYNAppWindow::settings() {
@@ -279,7 +274,7 @@ void VYNAppWindow::rememberRecent(const QString& folder) {
 // The session
 
 void VYNAppWindow::makeSession() {
-  _formula = new VYNFormulaDialog(VYNApplicationFrame::GetFrame()->GetMainWindow());
+  _formula = new VYNFormulaDialog(_knowledge.MainWindow());
   _toolkit->Embed(_formula, _formulaHolder);
   _toolkit->Flush();
   if (QWidget* editor = _toolkit->WidgetOf(_formula->Editor())) editor->setFocus();
@@ -291,7 +286,7 @@ void VYNAppWindow::endSession() {
     _typeCommand = nullptr;
   }
   // Everything the session opened hangs under the main window.
-  VYNApplicationFrame::DestroyFrame();
+  _knowledge.EndFrames();
   _formula = nullptr;
 }
 
@@ -328,32 +323,26 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
     return false;
   }
   BusyScope busy(statusBar(), tr("Loading the knowledge base %1\u2026").arg(absolute));
-  // Checked before anything of the open one is let go, so that a refused one changes nothing.
-  {
-    vynkb::KnowledgeBaseData scratch;
-    std::vector<std::string> errors;
-    if (!vynkb::LoadKnowledgeBaseData(absolute.toStdString(), scratch, errors)) {
-      for (const std::string& line : errors) _lastErrors << QString::fromStdString(line);
-      if (!quiet) showBadKnowledgeBase(absolute, _lastErrors);
-      Refresh();
-      return false;
-    }
+  // Read and checked once, before anything of the open one is let go, so that a refused one
+  // changes nothing.
+  std::vector<std::string> errors;
+  std::unique_ptr<VYNCheckedKnowledgeBase> checked = VYNKnowledgeSession::Check(absolute.toStdString(), errors);
+  if (checked == nullptr) {
+    for (const std::string& line : errors) _lastErrors << QString::fromStdString(line);
+    if (!quiet) showBadKnowledgeBase(absolute, _lastErrors);
+    Refresh();
+    return false;
   }
   // The formula being written survives the change of knowledge base.
   VYNUnicodeString formulaText;
   if (_formula != nullptr) formulaText = _formula->Editor()->GetText();
   endSession();
-  VYNLQBrowserTypeFactory::deleteFactory();
-  const QString previous = _folder;
-  VYNKnowledgeBase::Close();
-  std::vector<std::string> errors;
-  bool opened = VYNKnowledgeBase::Open(absolute.toStdString(), errors);
-  ++_generation;
+  // The reference features read the browser's snapshot, taken before any browser exists.
+  const bool opened = _knowledge.Open(std::move(checked), errors, {0});
   if (!opened) {
-    // Changed on disk between the check and the load: the previous one comes back.
+    // Another part of the process holds a knowledge base open.
     for (const std::string& line : errors) _lastErrors << QString::fromStdString(line);
-    std::vector<std::string> ignored;
-    if (!previous.isEmpty()) VYNKnowledgeBase::Open(previous.toStdString(), ignored);
+    _folder.clear();
   } else {
     _folder = absolute;
     rememberRecent(absolute);

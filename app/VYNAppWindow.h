@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "VYNKnowledgeSession.h"
+
 class QAction;
 class QDockWidget;
 class QLabel;
@@ -54,9 +56,11 @@ class VYNAppWindow : public QMainWindow {
   /// Opens the open knowledge base again from its folder.
   bool Reload();
   const QString& KnowledgeBaseFolder() const { return _folder; }
-  /// Counts the knowledge bases opened in this window, reloads included: what was made from
-  /// the open one is stale once this has changed.
-  std::uint64_t KnowledgeBaseGeneration() const { return _generation; }
+  /// The knowledge base that the window's dialogs run on, with its frames and snapshots.
+  VYNKnowledgeSession& Knowledge() { return _knowledge; }
+  /// The number of the open knowledge base (the session's generation), new at every open,
+  /// reloads included: what was made from the open one is stale once this has changed.
+  std::uint64_t KnowledgeBaseGeneration() const { return _knowledge.Generation(); }
   /// What the last refused open said, one line per problem.
   const QStringList& LastErrors() const { return _lastErrors; }
 
@@ -116,6 +120,7 @@ class VYNAppWindow : public QMainWindow {
   void showHelp();
   QSettings& settings();
 
+  VYNKnowledgeSession _knowledge;
   QSettings* _settings;
   std::unique_ptr<QSettings> _ownSettings;
   std::unique_ptr<VYNQtToolkit> _toolkit;
@@ -124,7 +129,6 @@ class VYNAppWindow : public QMainWindow {
   VYNLQBrowserTypeCmd* _typeCommand = nullptr;
   QString _chosenType;
   QString _folder;
-  std::uint64_t _generation = 0;
   QStringList _lastErrors;
   std::map<QString, QMenu*> _menus;
   std::map<QString, QAction*> _actions;

@@ -24,7 +24,6 @@
 #include "VYNDriveScript.h"
 #include "VYNTextEscape.h"
 #include "VYNToolSupport.h"
-#include "VYNKnowledgeBase.h"
 
 #ifndef VYN_BUNDLED_KB
 #define VYN_BUNDLED_KB "kb"
@@ -107,8 +106,10 @@ int run(int argc, char** argv) {
   window.show();
   const QString knowledgeBase = QString::fromStdString(folder);
   if (!script.empty()) {
+    // The replayed session makes its own formula window: the knowledge base is opened
+    // without the window's.
     std::vector<std::string> errors;
-    if (!VYNKnowledgeBase::Open(folder, errors)) {
+    if (!window.Knowledge().Open(folder, errors, {0})) {
       for (const std::string& line : errors) std::cerr << line << '\n';
       return VYNToolFailed;
     }

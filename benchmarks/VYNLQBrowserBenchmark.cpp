@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "VYNApplicationFrame.h"
 #include "VYNDialog.h"
 #include "VYNDialogToolkit.h"
 #include "VYNDriveSession.h"
@@ -27,6 +26,8 @@
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQEditorDlg.h"
+#include "VYNKnowledgeSession.h"
+#include "VYNModelWalk.h"
 
 namespace {
 
@@ -42,17 +43,14 @@ class OpenKnowledgeBase {
  public:
   explicit OpenKnowledgeBase(benchmark::State& state) {
     std::vector<std::string> errors;
-    _open = VYNKnowledgeBase::Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors);
-    if (!_open) state.SkipWithError("the knowledge base does not open");
+    if (!_knowledge.Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors))
+      state.SkipWithError("the knowledge base does not open");
   }
-  ~OpenKnowledgeBase() {
-    VYNLQBrowserTypeFactory::deleteFactory();
-    VYNKnowledgeBase::Close();
-  }
-  bool IsOpen() const { return _open; }
+  bool IsOpen() const { return _knowledge.IsOpen(); }
+  VYNKnowledgeSession& Knowledge() { return _knowledge; }
 
  private:
-  bool _open = false;
+  VYNKnowledgeSession _knowledge;
 };
 
 void perType(benchmark::State& state) {
@@ -112,7 +110,7 @@ void BM_LoadDictionaries(benchmark::State& state) {
   for (auto _ : state) {
     VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription()->LoadDictionaries();
     state.PauseTiming();
-    VYNLQBrowserTypeFactory::deleteFactory();
+    base.Knowledge().EndFrames();
     state.ResumeTiming();
   }
   perType(state);
@@ -132,13 +130,13 @@ void BM_FirstPick(benchmark::State& state) {
     benchmark::DoNotOptimize(types);
     first = VYNLQBrowserDictionnary_var();
     state.PauseTiming();
-    VYNLQBrowserTypeFactory::deleteFactory();
+    base.Knowledge().EndFrames();
     state.ResumeTiming();
   }
   perType(state);
 }
 
-// Every dictionary and every entry read, as vynlq-kb dump does.
+// Every dictionary and every entry read into a snapshot, then written as vynlq-kb dump does.
 void BM_WholeModel(benchmark::State& state) {
   OpenKnowledgeBase base(state);
   std::size_t entries = 0;
@@ -156,10 +154,20 @@ void BM_WholeModel(benchmark::State& state) {
   perType(state);
 }
 
+// The snapshot alone: the one walk over the whole model that the session takes at opening.
+void BM_ModelSnapshot(benchmark::State& state) {
+  OpenKnowledgeBase base(state);
+  for (auto _ : state) {
+    const VYNModelSnapshot snapshot = VYNTakeModelSnapshot(0);
+    benchmark::DoNotOptimize(snapshot.dictionaries.size());
+  }
+  perType(state);
+}
+
 // A session on the open knowledge base: the formula dialog of vynlq-drive.
 class Session {
  public:
-  Session() : _session(_out, _err) {}
+  explicit Session(VYNKnowledgeSession& knowledge) : _session(knowledge, _out, _err) {}
   void Run(const std::string& line) {
     if (!_session.RunLine(line, 1)) throw std::runtime_error(line + ": " + _err.str());
     _out.str("");
@@ -176,7 +184,7 @@ void BM_JumpOverLoadedDictionaries(benchmark::State& state) {
   OpenKnowledgeBase base(state);
   {
     std::ostringstream out;
-    Session session;
+    Session session(base.Knowledge());
     session.Run("text x = P" + std::to_string(state.range(0) - 1) + "T99");
     session.Run("press formula browser");
     session.Run("close browser");
@@ -198,7 +206,8 @@ void BM_JumpOverLoadedDictionaries(benchmark::State& state) {
 void BM_Keystroke(benchmark::State& state) {
   std::string formula;
   while (static_cast<int>(formula.size()) < state.range(0)) formula += "Length_" + std::to_string(formula.size()) + " + ";
-  auto* editor = new VYNLQEditorDlg(VYNApplicationFrame::GetFrame()->GetMainWindow(), "editor", 0);
+  VYNKnowledgeSession frames;  // no knowledge base: the editor's window and its end
+  auto* editor = new VYNLQEditorDlg(frames.MainWindow(), "editor", 0);
   const VYNUnicodeString text(formula);
   editor->SetText(text, 0);
   editor->SetInternalText(text, 1, 0, 1);
@@ -218,7 +227,6 @@ void BM_Keystroke(benchmark::State& state) {
       state.ResumeTiming();
     }
   }
-  VYNApplicationFrame::DestroyFrame();
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -226,7 +234,8 @@ void BM_Keystroke(benchmark::State& state) {
 void BM_TokenFinder(benchmark::State& state) {
   std::string line;
   while (line.size() < 10000) line += "Part_" + std::to_string(line.size()) + ".Length + ";
-  auto* editor = new VYNLQEditorDlg(VYNApplicationFrame::GetFrame()->GetMainWindow(), "editor", 0);
+  VYNKnowledgeSession frames;  // no knowledge base: the editor's window and its end
+  auto* editor = new VYNLQEditorDlg(frames.MainWindow(), "editor", 0);
   const VYNUnicodeString text(line);
   editor->SetText(text, 0);
   editor->SetInternalText(text, 1, 0, 1);
@@ -236,7 +245,6 @@ void BM_TokenFinder(benchmark::State& state) {
     editor->GetTokenBelowCursor(token, 1);
     benchmark::DoNotOptimize(token);
   }
-  VYNApplicationFrame::DestroyFrame();
   state.SetItemsProcessed(state.iterations());
 }
 
@@ -246,6 +254,7 @@ BENCHMARK(BM_Open) VYN_SIZES;
 BENCHMARK(BM_LoadDictionaries) VYN_SIZES;
 BENCHMARK(BM_FirstPick) VYN_SIZES;
 BENCHMARK(BM_WholeModel) VYN_SIZES;
+BENCHMARK(BM_ModelSnapshot) VYN_SIZES;
 BENCHMARK(BM_JumpOverLoadedDictionaries) VYN_SIZES;
 BENCHMARK(BM_Keystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TokenFinder)->Unit(benchmark::kMicrosecond);

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "VYNBenchmarkKnowledge.h"
-#include "VYNKnowledgeBase.h"
-#include "VYNLQBrowserTypeFactory.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNLQReferenceEditing.h"
+#include "VYNModelWalk.h"
 #include "VYNLQReferenceIndex.h"
 
 namespace {
@@ -61,9 +61,9 @@ void operator delete[](void* block, std::size_t) noexcept { release(block); }
 
 namespace {
 
-bool openKnowledgeBase(int packages) {
+bool openKnowledgeBase(VYNKnowledgeSession& knowledge, int packages) {
   std::vector<std::string> errors;
-  return VYNKnowledgeBase::Open(VYNBenchmarkKnowledgeBase(packages), errors);
+  return knowledge.Open(VYNBenchmarkKnowledgeBase(packages), errors, {0});
 }
 
 // The model of one size, read once and kept while the cases of that size run.
@@ -73,10 +73,9 @@ const VYNLQReferenceModel* sharedModel(int packages) {
   if (readFor == packages) return &model;
   model = {};
   readFor = -1;
-  if (!openKnowledgeBase(packages)) return nullptr;
-  model = VYNLQReferenceIndex::ReadModel();
-  VYNLQBrowserTypeFactory::deleteFactory();
-  VYNKnowledgeBase::Close();
+  VYNKnowledgeSession knowledge;
+  if (!openKnowledgeBase(knowledge, packages)) return nullptr;
+  model = VYNLQReferenceIndex::ModelOf(*knowledge.Snapshot(0));
   readFor = packages;
   return &model;
 }
@@ -86,28 +85,27 @@ const VYNLQReferenceIndex* sharedIndex(int packages) {
   static std::map<int, std::unique_ptr<VYNLQReferenceIndex>> indexes;
   std::unique_ptr<VYNLQReferenceIndex>& index = indexes[packages];
   if (index != nullptr) return index.get();
-  if (!openKnowledgeBase(packages)) return nullptr;
-  index = VYNLQReferenceIndex::Build();
-  VYNLQBrowserTypeFactory::deleteFactory();
-  VYNKnowledgeBase::Close();
+  VYNKnowledgeSession knowledge;
+  if (!openKnowledgeBase(knowledge, packages)) return nullptr;
+  index = VYNLQReferenceIndex::FromSnapshot(*knowledge.Snapshot(0));
   return index.get();
 }
 
 #define VYN_SIZES ->Arg(10)->Arg(100)->Arg(500)->Arg(1000)
 
-// Reading the browser's whole model and building the index, as `vynlq-kb find` does.
+// The snapshot of the browser's whole model, then the index made from it, as `vynlq-kb find` does.
 void BM_ReferenceBuild(benchmark::State& state) {
-  if (!openKnowledgeBase(static_cast<int>(state.range(0)))) {
+  VYNKnowledgeSession knowledge;
+  std::vector<std::string> errors;
+  if (!knowledge.Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors)) {
     state.SkipWithError("the knowledge base does not open");
     return;
   }
   std::size_t items = 0;
   for (auto _ : state) {
-    std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::Build();
+    std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::FromSnapshot(VYNTakeModelSnapshot(0));
     items = index->Items().size();
-    VYNLQBrowserTypeFactory::deleteFactory();
   }
-  VYNKnowledgeBase::Close();
   state.counters["items"] = static_cast<double>(items);
 }
 BENCHMARK(BM_ReferenceBuild) VYN_SIZES->Unit(benchmark::kMillisecond)->Iterations(1);

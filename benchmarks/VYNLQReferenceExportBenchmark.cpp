@@ -17,9 +17,9 @@
 
 #include "VYNBenchmarkKnowledge.h"
 #include "VYNDeepChainKnowledge.h"
-#include "VYNKnowledgeBase.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNKnowledgeDump.h"
-#include "VYNLQBrowserTypeFactory.h"
+#include "VYNModelWalk.h"
 #include "VYNLQReferenceExport.h"
 #include "VYNLQReferenceIndex.h"
 
@@ -56,18 +56,13 @@ class OpenBase {
  public:
   OpenBase(const fs::path& folder, benchmark::State& state) {
     std::vector<std::string> errors;
-    _open = VYNKnowledgeBase::Open(folder, errors);
-    if (!_open) state.SkipWithError("the knowledge base does not open");
+    if (!_knowledge.Open(folder, errors)) state.SkipWithError("the knowledge base does not open");
     state.counters["kb_MB"] = static_cast<double>(folderBytes(folder)) / 1e6;
   }
-  ~OpenBase() {
-    VYNLQBrowserTypeFactory::deleteFactory();
-    if (_open) VYNKnowledgeBase::Close();
-  }
-  bool Opened() const { return _open; }
+  bool Opened() const { return _knowledge.IsOpen(); }
 
  private:
-  bool _open = false;
+  VYNKnowledgeSession _knowledge;
 };
 
 // The yardstick: every dictionary and every entry read and printed, as vynlq-kb dump does.
@@ -78,14 +73,11 @@ void BM_ExportYardstickDump(benchmark::State& state) {
     std::ostringstream out;
     DumpBrowserModel(0, out);
     benchmark::DoNotOptimize(out.str().size());
-    state.PauseTiming();
-    VYNLQBrowserTypeFactory::deleteFactory();
-    state.ResumeTiming();
   }
 }
 
-// What vynlq-kb export does once the folder is open: the index read from the model, then
-// every page written.
+// What vynlq-kb export does once the folder is open: the index made from the model's
+// snapshot, then every page written.
 void runExport(benchmark::State& state, const fs::path& knowledge, VYNLQReferenceFormat format) {
   OpenBase base(knowledge, state);
   if (!base.Opened()) return;
@@ -95,8 +87,7 @@ void runExport(benchmark::State& state, const fs::path& knowledge, VYNLQReferenc
   for (auto _ : state) {
     fs::remove_all(out);
     resetPeak();
-    const std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::Build();
-    VYNLQBrowserTypeFactory::deleteFactory();
+    const std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::FromSnapshot(VYNTakeModelSnapshot(0));
     indexPeak = peakMegabytes();
     resetPeak();
     const double held = static_cast<double>(heapInUse.load()) / 1e6;

@@ -9,23 +9,23 @@
 
 #include "VYNDriveSession.h"
 #include "VYNFuzzSupport.h"
-#include "VYNKnowledgeBase.h"
-#include "VYNLQBrowserTypeFactory.h"
+#include "VYNKnowledgeSession.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool opened = [] {
+  // Open for the whole run: a knowledge session that is never closed (nor destroyed) at exit.
+  static VYNKnowledgeSession* const knowledge = [] {
+    auto* opened = new VYNKnowledgeSession;
     std::vector<std::string> errors;
-    return VYNKnowledgeBase::Open(std::filesystem::path(VYN_SOURCE_DIR) / "kb", errors);
+    VYN_FUZZ_CHECK(opened->Open(std::filesystem::path(VYN_SOURCE_DIR) / "kb", errors));
+    return opened;
   }();
-  VYN_FUZZ_CHECK(opened);
   std::istringstream script(std::string(reinterpret_cast<const char*>(data), size));
   std::ostringstream out;
   std::ostringstream err;
   {
-    VYNDriveSession session(out, err);
+    VYNDriveSession session(*knowledge, out, err);
     session.Run(script);
   }
-  VYNLQBrowserTypeFactory::deleteFactory();
   VYN_FUZZ_CHECK(vynfuzz::AreCleanLines(out.str()));
   VYN_FUZZ_CHECK(vynfuzz::IsCleanText(err.str(), "\n"));
   return 0;

@@ -14,10 +14,9 @@
 #include <vector>
 
 #include "VYNDriveSession.h"
-#include "VYNKnowledgeBase.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNKnowledgeDump.h"
 #include "VYNLQBrowserDescriptionServices.h"
-#include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQReferenceDescription.h"
 #include "VYNRandomKnowledge.h"
 
@@ -64,8 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::filesystem::path& root = folder().Path();
   vynrandom::WriteKnowledgeBase(graph, root);
 
+  VYNKnowledgeSession knowledge;
   std::vector<std::string> errors;
-  expect(VYNKnowledgeBase::Open(root, errors), "a valid knowledge base does not open", graph);
+  expect(knowledge.Open(root, errors), "a valid knowledge base does not open", graph);
   for (int mode : {0, 1}) {
     const std::string expected = dump(VYNLQReferenceDescription::Create(mode));
     const std::string actual = dump(mode == 1 ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
@@ -81,10 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                               graph.deepestPackage + "\npick typedlg sectionList " + graph.deepestType +
                               "\npress typedlg browseSuperType\nok\nresult\n");
     std::ostringstream out, err;
-    VYNDriveSession session(out, err);
+    VYNDriveSession session(knowledge, out, err);
     session.Run(script);
   }
-  VYNLQBrowserTypeFactory::deleteFactory();
-  VYNKnowledgeBase::Close();
   return 0;
 }

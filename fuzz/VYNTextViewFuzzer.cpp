@@ -18,6 +18,10 @@
 #include "VYNLQReferenceWidgets.h"
 #include "VYNQtToolkit.h"
 
+// Fontconfig, which Qt loads for its fonts, keeps its configuration to the end of the process
+// on purpose; the leak checker is told so, and nothing else.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 namespace {
 
 QApplication& application() {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+struct VYNModelSnapshot;
+
 /// What an item of the reference is, by where the browser lists it.
 enum class VYNLQReferenceKind : std::uint8_t {
   Type,       ///< a feature type: a section of a package dictionary
@@ -102,12 +104,12 @@ struct VYNLQReferenceUses {
   std::vector<const VYNLQReferenceItem*> signatures;
 };
 
-/// A search index over everything the dictionary browser can show of the open knowledge base.
+/// A search index over everything the dictionary browser can show of a knowledge base.
 ///
-/// Built once, it holds plain copies of the browser's model and no host object, so it stays
-/// valid after the knowledge base is closed and answers queries without touching the model:
+/// Made from a model snapshot, it holds plain copies and no host object, so it stays valid
+/// after the knowledge base is closed and answers queries without touching the model:
 ///
-///   std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::Build();
+///   std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::FromSnapshot(*session.Snapshot(0));
 ///   for (const VYNLQReferenceHit& hit : index->Search("FiCo", 20)) ...
 ///
 /// Matching ignores case and accents ("epaisseur" finds "Épaisseur"). Items are ordered by
@@ -115,14 +117,13 @@ struct VYNLQReferenceUses {
 /// item once, by its best match.
 class VYNLQReferenceIndex {
  public:
-  /// Reads the browser's whole model of the open knowledge base through a default description
-  /// of `mode` (0: the dictionary browser's, 1: the type chooser's). Reading goes through the
-  /// process-wide type factory, which keeps what it loaded: an open browser finds it there.
-  /// The caller decides when the factory goes (`VYNLQBrowserTypeFactory::deleteFactory`).
-  static std::unique_ptr<VYNLQReferenceIndex> Build(int mode = 0);
-  /// The first half of Build: reads the model, on the thread that owns the host's objects. The
-  /// second half, FromItems, touches no host object and may run on any thread.
-  static VYNLQReferenceModel ReadModel(int mode = 0);
+  /// The items of a snapshot: the sections that the browser lists and their members, each of
+  /// the kind that the snapshot gives it (lines of no kind of the language, and methods
+  /// without a name, are left out).
+  static std::unique_ptr<VYNLQReferenceIndex> FromSnapshot(const VYNModelSnapshot& snapshot);
+  /// The first half of FromSnapshot: the snapshot's items as the index holds them. Like the
+  /// second half, FromItems, it touches no host object and may run on any thread.
+  static VYNLQReferenceModel ModelOf(const VYNModelSnapshot& snapshot);
   /// An index of the given items (any order) and dictionaries (those that items name are added).
   static std::unique_ptr<VYNLQReferenceIndex> FromItems(std::vector<VYNLQReferenceItem> items,
                                                         std::vector<VYNLQReferenceDictionary> dictionaries = {});

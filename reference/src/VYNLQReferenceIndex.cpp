@@ -13,13 +13,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "VYNHashDicVYNLQBrowserCompositeType.h"
-#include "VYNLQBrowserDescriptionServices.h"
-#include "VYNLQBrowserDictionnary.h"
-#include "VYNLQBrowserFeatureType.h"
-#include "VYNLQBrowserSimpleType.h"
-#include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQReferenceText.h"
+#include "VYNModelSnapshot.h"
 
 const char* VYNLQReferenceKindName(VYNLQReferenceKind kind) {
   switch (kind) {
@@ -80,172 +75,34 @@ bool VYNLQReferenceCompletes(const VYNLQReferenceItem& item, bool member) {
 
 namespace {
 
-using Entries = std::vector<std::pair<VYNUnicodeString, VYNBaseUnknown_var>>;
-
-// A snapshot of a table, so that a walk is never disturbed by what reading an entry adds.
-Entries entriesOf(const VYNHashDicVYNLQBrowserCompositeType* table) {
-  Entries entries;
-  if (table == nullptr) return entries;
-  VYNUnicodeString key;
-  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr; value = table->Next(&key, &key))
-    entries.emplace_back(key, VYNBaseUnknown_var(static_cast<VYNBaseUnknown*>(value)));
-  return entries;
-}
-
-Entries dictionaries() {
-  const VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
-  VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(table);
-  return entriesOf(table);
-}
-
-Entries typesOf(VYNLQBrowserDictionnary* dictionary) {
-  const VYNHashDicVYNLQBrowserCompositeType* types = nullptr;
-  dictionary->getTypes(types);
-  return entriesOf(types);
-}
-
-// The feature type's own attributes and methods, as the browser's sub-section list holds them
-// with the inherited ones left out.
-Entries attributesOf(VYNLQBrowserFeatureType* featureType) {
-  VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
-  featureType->getAttributes(table, 0);
-  Entries entries = entriesOf(table);
-  for (auto& [key, value] : entries) value->Release();
-  delete table;
-  return entries;
-}
-
-// Reading a package's page of the functions dictionary adds methods to feature types of other
-// dictionaries, and a base type can register "DefaultPackage": the model is read in rounds until
-// a round meets nothing new.
-bool readRound(std::set<VYNBaseUnknown*>& read) {
-  bool readSomething = false;
-  for (auto& [name, object] : dictionaries()) {
-    VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
-    if (dictionary == nullptr) continue;
-    if (read.insert(dictionary).second) readSomething = true;
-    for (auto& [key, entry] : typesOf(dictionary)) {
-      if (!entry->IsAKindOf("VYNLQBrowserFeatureType") || !read.insert(entry.Get()).second) continue;
-      readSomething = true;
-      attributesOf(VYNLQBrowserFeatureType_var(entry.Get()));
-    }
+// The index's kind of a snapshot's item; none for an item of no kind of the language.
+bool referenceKind(VYNModelKind kind, VYNLQReferenceKind& out) {
+  switch (kind) {
+    case VYNModelKind::Type: out = VYNLQReferenceKind::Type; return true;
+    case VYNModelKind::Function: out = VYNLQReferenceKind::Function; return true;
+    case VYNModelKind::Package: out = VYNLQReferenceKind::Package; return true;
+    case VYNModelKind::Magnitude: out = VYNLQReferenceKind::Magnitude; return true;
+    case VYNModelKind::Unit: out = VYNLQReferenceKind::Unit; return true;
+    case VYNModelKind::Constant: out = VYNLQReferenceKind::Constant; return true;
+    case VYNModelKind::Attribute: out = VYNLQReferenceKind::Attribute; return true;
+    case VYNModelKind::Method: out = VYNLQReferenceKind::Method; return true;
+    case VYNModelKind::Other: return false;
   }
-  return readSomething;
+  return false;
 }
 
-std::string text(const VYNUnicodeString& value) { return value.ConvertToChar(); }
-
-bool isDescribed(VYNBaseUnknown* object) {
-  if (!object->IsAKindOf("VYNLQBrowserSimpleType")) return false;
-  VYNLQBrowserSimpleType* simple = VYNLQBrowserSimpleType_var(object);
-  VYNLQBrowserSimpleType::VYNValueType valueType = VYNLQBrowserSimpleType::Boolean;
-  return simple != nullptr && simple->getValueType(valueType) == S_OK && valueType == VYNLQBrowserSimpleType::Described;
-}
-
-VYNLQReferenceItem itemOf(const std::string& dictionary, const std::string& internal, const VYNUnicodeString& key,
-                          VYNBaseUnknown* object) {
-  auto* type = static_cast<VYNLQBrowserCompositeType*>(object);
+VYNLQReferenceItem itemOf(const VYNModelDictionary& dictionary, const VYNModelItem& read) {
   VYNLQReferenceItem item;
-  item.dictionary = dictionary;
-  item.dictionaryInternal = internal;
-  item.className = object->IsA();
-  VYNUnicodeString value;
-  type->GetTypeName(value);
-  item.typeName = text(value);
-  value = VYNUnicodeString();
-  type->getPastableText(value);
-  item.pastable = text(value);
-  value = VYNUnicodeString();
-  type->getDescription(value);
-  item.description = text(value);
-  item.writeable = type->IsWriteable() != 0;
-  item.name = text(key);
-  if (isDescribed(object)) {
-    value = VYNUnicodeString();
-    type->GetRefName(value);
-    if (!value.IsEmpty()) item.name = text(value);
-  }
+  item.dictionary = dictionary.displayName;
+  item.dictionaryInternal = dictionary.internalName;
+  item.name = read.name;
+  item.className = read.className;
+  item.typeName = read.typeName;
+  item.pastable = read.pastableText;
+  item.description = read.description;
+  item.signature = read.signature;
+  item.writeable = read.writeable;
   return item;
-}
-
-VYNLQReferenceItem sectionOf(const std::string& dictionary, const std::string& internal, const VYNUnicodeString& key,
-                             VYNBaseUnknown* object) {
-  VYNLQReferenceItem item = itemOf(dictionary, internal, key, object);
-  item.entry = text(key);
-  if (internal == "Functions") {
-    item.kind = VYNLQReferenceKind::Package;
-  } else if (internal == "Units") {
-    item.kind = VYNLQReferenceKind::Magnitude;
-  } else if (internal == "Constants") {
-    item.kind = VYNLQReferenceKind::Constant;
-  } else if (isDescribed(object)) {
-    item.kind = VYNLQReferenceKind::Function;
-    item.signature = item.entry;
-  } else {
-    item.kind = VYNLQReferenceKind::Type;
-  }
-  if (VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(object)) {
-    VYNLQBrowserFeatureType_var base;
-    featureType->getBaseType(base);
-    if (VYNLQBrowserFeatureType* baseType = base) {
-      VYNUnicodeString baseName;
-      baseType->GetTypeName(baseName);
-      item.baseType = text(baseName);
-    }
-  }
-  return item;
-}
-
-VYNLQReferenceItem memberOf(const VYNLQReferenceItem& section, const VYNUnicodeString& key, VYNBaseUnknown* object) {
-  VYNLQReferenceItem item = itemOf(section.dictionary, section.dictionaryInternal, key, object);
-  item.entry = section.entry;
-  item.attribute = text(key);
-  item.featureTypeReference = object->IsAKindOf("VYNLQBrowserFeatureTypeReference") != 0;
-  if (section.kind == VYNLQReferenceKind::Magnitude) {
-    item.kind = VYNLQReferenceKind::Unit;
-  } else if (isDescribed(object)) {
-    const bool method = section.kind != VYNLQReferenceKind::Package && item.attribute.size() > 2 &&
-                        item.attribute.ends_with("()");
-    item.kind = method ? VYNLQReferenceKind::Method : VYNLQReferenceKind::Function;
-    item.signature = method ? item.description : item.attribute;
-  } else {
-    item.kind = VYNLQReferenceKind::Attribute;
-  }
-  return item;
-}
-
-using Model = VYNLQReferenceModel;
-
-Model readModel(int mode) {
-  {
-    VYNILQBrowserDescription_var description = mode == 1
-                                                   ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
-                                                   : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription();
-    if (!description) return {};
-    description->LoadDictionaries();
-  }
-  std::set<VYNBaseUnknown*> read;
-  while (readRound(read)) {
-  }
-  Model model;
-  std::vector<VYNLQReferenceItem>& items = model.items;
-  for (auto& [name, object] : dictionaries()) {
-    VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
-    if (dictionary == nullptr) continue;
-    VYNUnicodeString internal;
-    dictionary->getInternalName(internal);
-    model.dictionaries.push_back({text(name), text(internal)});
-    for (auto& [key, entry] : typesOf(dictionary)) {
-      if (!static_cast<VYNLQBrowserType*>(static_cast<VYNLQBrowserCompositeType*>(entry.Get()))->IsShown()) continue;
-      items.push_back(sectionOf(text(name), text(internal), key, entry.Get()));
-      const VYNLQReferenceItem section = items.back();
-      VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
-      if (featureType == nullptr) continue;
-      for (auto& [attributeKey, attribute] : attributesOf(featureType))
-        items.push_back(memberOf(section, attributeKey, attribute.Get()));
-    }
-  }
-  return model;
 }
 
 // The comment that the description line shows, when it says more than the name and the type.
@@ -703,12 +560,37 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
 
 VYNLQReferenceIndex::~VYNLQReferenceIndex() = default;
 
-std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::Build(int mode) {
-  VYNLQReferenceModel model = ReadModel(mode);
-  return FromItems(std::move(model.items), std::move(model.dictionaries));
+VYNLQReferenceModel VYNLQReferenceIndex::ModelOf(const VYNModelSnapshot& snapshot) {
+  VYNLQReferenceModel model;
+  std::vector<VYNLQReferenceItem>& items = model.items;
+  std::vector<VYNLQReferenceDictionary>& dictionaries = model.dictionaries;
+  for (const VYNModelDictionary& dictionary : snapshot.dictionaries) {
+    dictionaries.push_back({dictionary.displayName, dictionary.internalName});
+    for (const VYNModelItem& section : dictionary.entries) {
+      VYNLQReferenceKind kind = VYNLQReferenceKind::Type;
+      if (!section.shown || !referenceKind(section.kind, kind)) continue;
+      VYNLQReferenceItem& item = items.emplace_back(itemOf(dictionary, section));
+      item.kind = kind;
+      item.entry = section.key;
+      if (section.hasBase) item.baseType = section.baseTypeName;
+      for (const VYNModelItem& member : section.members) {
+        // A method without a name is listed by the browser ("()") but nothing can call it.
+        if (!referenceKind(member.kind, kind) || (kind == VYNLQReferenceKind::Method && member.name.empty())) continue;
+        VYNLQReferenceItem& shown = items.emplace_back(itemOf(dictionary, member));
+        shown.kind = kind;
+        shown.entry = section.key;
+        shown.attribute = member.key;
+        shown.featureTypeReference = member.featureTypeReference;
+      }
+    }
+  }
+  return model;
 }
 
-VYNLQReferenceModel VYNLQReferenceIndex::ReadModel(int mode) { return readModel(mode); }
+std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::FromSnapshot(const VYNModelSnapshot& snapshot) {
+  VYNLQReferenceModel model = ModelOf(snapshot);
+  return FromItems(std::move(model.items), std::move(model.dictionaries));
+}
 
 std::unique_ptr<VYNLQReferenceIndex> VYNLQReferenceIndex::FromItems(std::vector<VYNLQReferenceItem> items,
                                                                     std::vector<VYNLQReferenceDictionary> dictionaries) {

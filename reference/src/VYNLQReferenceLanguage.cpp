@@ -9,8 +9,7 @@
 #include <unordered_set>
 
 #include "VYNDialog.h"
-#include "VYNKnowledgeBase.h"
-#include "VYNLQBrowserTypeFactory.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQReferenceText.h"
 #include "VYNMsgCatalog.h"
@@ -829,11 +828,11 @@ void VYNLQLanguagePrepare() { (void)VYNLQLanguage::Words::Get(); }
 
 VYNLQOpenedLanguage VYNLQOpenLanguage(const std::string& folder, std::vector<std::string>& errors) {
   VYNLQOpenedLanguage opened;
-  if (!VYNKnowledgeBase::Open(folder, errors)) return opened;
-  opened.index = VYNLQReferenceIndex::Build();
+  VYNKnowledgeSession knowledge;
+  if (!knowledge.Open(folder, errors, {0})) return opened;
+  opened.index = VYNLQReferenceIndex::FromSnapshot(*knowledge.Snapshot(0));
   std::function<std::string(const VYNLQReferenceItem&)> helpIds = VYNLQReferenceHelpIds(*opened.index);
-  VYNLQBrowserTypeFactory::deleteFactory();
-  VYNKnowledgeBase::Close();
+  knowledge.Close();
   opened.language = std::make_unique<VYNLQLanguage>(*opened.index, std::move(helpIds));
   return opened;
 }

@@ -8,9 +8,12 @@
 class VYNFormulaDialog;
 class VYNDlgWindow;
 class VYNDriveUser;
+class VYNKnowledgeSession;
 
-/// A scripted session of the headless host on the open knowledge base: the embedding dialog
-/// "formula" with its editor and toolbar, and the windows that the user opens from it.
+/// A scripted session of the headless host on the knowledge base that a knowledge session has
+/// open: the embedding dialog "formula" with its editor and toolbar under the knowledge
+/// session's main window, and the windows that the user opens from it. The frames end with
+/// the scripted session.
 ///
 /// A script holds one command a line; words are separated by one blank; blank lines and
 /// lines starting with "#" are skipped. In a text argument (always the rest of the line)
@@ -22,7 +25,7 @@ class VYNDriveSession {
  public:
   /// `user` acts on the controls and reads them (not owned); the toolkit's own user actions
   /// and controls when null.
-  VYNDriveSession(std::ostream& out, std::ostream& err, VYNDriveUser* user = nullptr);
+  VYNDriveSession(VYNKnowledgeSession& knowledge, std::ostream& out, std::ostream& err, VYNDriveUser* user = nullptr);
   ~VYNDriveSession();
   VYNDriveSession(const VYNDriveSession&) = delete;
   VYNDriveSession& operator=(const VYNDriveSession&) = delete;

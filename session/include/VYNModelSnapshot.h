@@ -28,7 +28,7 @@ struct VYNModelItem {
   VYNModelKind kind = VYNModelKind::Other;
   VYNModelShape shape = VYNModelShape::Other;
   std::string key;          ///< the line's key in its table
-  std::string name;         ///< what a user calls it: the key, without "()" for a method, a function's name
+  std::string name;         ///< what a user calls it: the key; a function's or a method's name (empty for a nameless method)
   std::string className;    ///< the browser type's class in the module's code
   int valueType = -1;       ///< a simple entry's value type; -1 otherwise
   std::string typeName;
@@ -37,6 +37,7 @@ struct VYNModelItem {
   std::string signature;    ///< a function's or a method's signature text; empty otherwise
   std::string helpId;       ///< the help identifier the browser gives the line; empty for none
   bool writeable = true;
+  bool shown = true;                  ///< the browser lists it (a hidden one is read all the same)
   bool featureTypeReference = false;  ///< an attribute whose type the browser can browse to
   bool hasBase = false;               ///< a feature type with a base type
   std::string baseTypeName;

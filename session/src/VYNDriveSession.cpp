@@ -9,7 +9,6 @@
 #include <stdexcept>
 #include <vector>
 
-#include "VYNApplicationFrame.h"
 #include "VYNCallbackManager.h"
 #include "VYNCommandSelector.h"
 #include "VYNDialog.h"
@@ -18,6 +17,7 @@
 #include "VYNDriveScript.h"
 #include "VYNFormulaDialog.h"
 #include "VYNIInstance.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNLQBrowserTypeCmd.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNPathElement.h"
@@ -106,18 +106,20 @@ struct VYNDriveSession::Impl {
   VYNUnicodeString typeResult;
   int objectsSelected = 0;
 
+  VYNKnowledgeSession& knowledge;
   VYNDriveUser ownUser;
   VYNDriveUser& user;
 
-  Impl(std::ostream& o, std::ostream& e, VYNDriveUser* given) : out(o), err(e), user(given != nullptr ? *given : ownUser) {
-    formula = new VYNFormulaDialog(VYNApplicationFrame::GetFrame()->GetMainWindow());
+  Impl(VYNKnowledgeSession& k, std::ostream& o, std::ostream& e, VYNDriveUser* given)
+      : out(o), err(e), knowledge(k), user(given != nullptr ? *given : ownUser) {
+    formula = new VYNFormulaDialog(knowledge.MainWindow());
     user.Attach(formula);
   }
 
   ~Impl() {
     if (typeCommand != nullptr) delete typeCommand;
     // Everything the session opened hangs under the main window.
-    VYNApplicationFrame::DestroyFrame();
+    knowledge.EndFrames();
   }
 
   // The command ended: its result is kept, and the command goes with its dialog.
@@ -470,8 +472,9 @@ struct VYNDriveSession::Impl {
   }
 };
 
-VYNDriveSession::VYNDriveSession(std::ostream& out, std::ostream& err, VYNDriveUser* user)
-    : _impl(new Impl(out, err, user)) {}
+VYNDriveSession::VYNDriveSession(VYNKnowledgeSession& knowledge, std::ostream& out, std::ostream& err,
+                                 VYNDriveUser* user)
+    : _impl(new Impl(knowledge, out, err, user)) {}
 
 VYNDriveSession::~VYNDriveSession() { delete _impl; }
 

@@ -17,6 +17,7 @@
 #include <sstream>
 
 #include "VYNAppWindow.h"
+#include "VYNCallbackManager.h"
 #include "VYNDialogToolkit.h"
 #include "VYNFormulaDialog.h"
 #include "VYNKnowledgeBase.h"
@@ -331,6 +332,29 @@ TEST_F(AppWindow, MenusFollowTheEditorAndTheCommands) {
   EXPECT_EQ(window->statusBar()->currentMessage(), "No type was chosen");
   EXPECT_TRUE(window->Action("chooseType")->isEnabled());
   EXPECT_EQ(window->ShownHelpId(), "formula");
+}
+
+// Edit › Undo shows what the editor says; the key in the editor goes to the editor's log
+// whatever the menu shows, as the embedding dialog's undo does, and the log decides.
+TEST_F(AppWindow, TheUndoKeyInTheEditorGoesToItsLogWhileTheMenuShowsNothingToUndo) {
+  VYNLQEditorDlg* formula = window->Formula()->Editor();
+  {
+    VYNCallbackScope scope;
+    formula->SetText("abc", 0);
+    formula->SetInternalText("abc", 1, 0, 1);
+    formula->SetCurseur(-1);
+  }
+  window->Refresh();
+  ASSERT_FALSE(window->Action("undo")->isEnabled());
+  editor()->setFocus();
+  QTest::keyClick(editor(), Qt::Key_Z, Qt::ControlModifier);
+  settle();
+  // The log's only entry went to the redo log: the words typed next record no step.
+  QTest::keyClicks(editor(), "x y");
+  settle();
+  EXPECT_EQ(formula->GetText().ConvertToChar(), "abcx y");
+  EXPECT_FALSE(window->Action("undo")->isEnabled());
+  EXPECT_FALSE(window->Formula()->UndoAvailable());
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 // the same standard error and end with the same status. A session that differs is shrunk to
 // the fewest lines that still differ, and kept (knowledge base, script, both outputs) under
 // --keep. A difference that goes away when the application runs without its reference
-// features (--no-reference) is counted as theirs: they read the knowledge model beside the
-// browser.
+// features (--no-reference) is counted as theirs ("reference": they read the knowledge model
+// beside the browser), any other as the windows' own.
 //
 // Kept cases (--cases) run first: each difference that a run found, shrunk.
 //
@@ -54,7 +54,7 @@ struct Options {
   std::string bin;
   std::string keep;
   bool verbose = false;
-  bool referencePasses = false;
+  bool shrink = true;
   std::string cases;
 };
 
@@ -246,7 +246,7 @@ Verdict runSeed(const Options& options, std::uint64_t seed, const fs::path& scra
     fs::remove_all(folder);
     return Verdict::Same;
   }
-  const std::vector<std::string> shrunk = session.shrink(script);
+  const std::vector<std::string> shrunk = options.shrink ? session.shrink(script) : script;
   Outcome drive, app;
   const std::string shrunkDifference = session.differs(shrunk, &drive, &app);
   // The reference features read the knowledge model as well as the browser: a difference
@@ -295,10 +295,9 @@ int main(int argc, char** argv) {
   app.add_option("--timeout", options.timeout, "seconds a program may take")->check(CLI::Range(1, 3600));
   app.add_option("--bin", options.bin, "the folder of vynlq-drive, vynlq-app and vynlq-kb (this program's own by default)");
   app.add_option("--keep", options.keep, "where each session that differs is kept: DIR/seed-N/");
+  app.add_flag("!--no-shrink", options.shrink, "keeps a session that differs whole (faster; --first SEED --count 1 shrinks it later)");
   app.add_option("--cases", options.cases, "a folder of kept cases (CASE/session.script, CASE/kb/) run before the seeds");
   app.add_flag("--verbose,-v", options.verbose, "prints every session, not only those that differ");
-  app.add_flag("--reference-differences-pass", options.referencePasses,
-               "a difference that goes away without the reference features is counted, not failed");
   CLI11_PARSE(app, argc, argv);
   if (options.bin.empty()) options.bin = fs::canonical("/proc/self/exe").parent_path().string();
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -349,6 +348,5 @@ int main(int argc, char** argv) {
             << ", windows " << windows << ")";
   if (broken > 0) std::cout << ", without a knowledge base " << broken;
   std::cout << std::endl;
-  const bool failed = windows > 0 || broken > 0 || (reference > 0 && !options.referencePasses);
-  return failed ? 1 : 0;
+  return reference + windows + broken == 0 ? 0 : 1;
 }

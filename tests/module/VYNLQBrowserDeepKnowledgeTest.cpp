@@ -11,9 +11,8 @@
 #include <vector>
 
 #include "VYNDriveSession.h"
-#include "VYNKnowledgeBase.h"
 #include "VYNKnowledgeDump.h"
-#include "VYNLQBrowserTypeFactory.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNTestSupport.h"
 
 namespace {
@@ -136,10 +135,10 @@ const Shape kShapes[] = {
 class DeepKnowledgeTest : public vyntest::LiveObjectTest, public ::testing::WithParamInterface<Shape> {
  protected:
   void TearDown() override {
-    VYNLQBrowserTypeFactory::deleteFactory();
-    VYNKnowledgeBase::Close();
+    knowledge.Close();
     LiveObjectTest::TearDown();
   }
+  VYNKnowledgeSession knowledge;
 };
 
 // What the user does with the deepest type T0 of the dictionary "Chain".
@@ -163,16 +162,16 @@ TEST_P(DeepKnowledgeTest, LoadsDumpsAndShowsItsDeepestTypeInTheBrowserAndTheChoo
   vyntest::TempDir folder;
   folder.Write("knowledge.json", GetParam().knowledgeJson());
   std::vector<std::string> errors;
-  ASSERT_TRUE(VYNKnowledgeBase::Open(folder.Path(), errors)) << (errors.empty() ? "" : errors.front());
+  ASSERT_TRUE(knowledge.Open(folder.Path(), errors)) << (errors.empty() ? "" : errors.front());
 
   std::ostringstream dump;
-  DumpBrowserModel(0, dump);
+  DumpModelSnapshot(*knowledge.Snapshot(0), dump);
   EXPECT_NE(dump.str().find("D\tChain\tChain\n\tS\tT0\tVYNLQBrowserFeatureType\tT0"), std::string::npos);
 
   std::istringstream script(kSession);
   std::ostringstream out, err;
   {
-    VYNDriveSession session(out, err);
+    VYNDriveSession session(knowledge, out, err);
     EXPECT_EQ(session.Run(script), 0);
   }
   EXPECT_EQ(err.str(), "");

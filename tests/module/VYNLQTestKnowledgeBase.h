@@ -35,6 +35,7 @@
 #include "VYNHashDicVYNLQBrowserCompositeType.h"
 #include "VYNILQBrowserDescription.h"
 #include "VYNKnowledge.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNLQBrowserDescriptionServices.h"
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserFeatureType.h"
@@ -160,9 +161,9 @@ class VYNLQTestKnowledge {
   std::vector<std::pair<std::string, std::string>> _files;
 };
 
-/// A knowledge-base folder `kb` in a fresh temporary folder, open from construction until
-/// `Close` or destruction. Files may be put beside the folder (`Temp()`), outside every
-/// catalog root.
+/// A knowledge-base folder `kb` in a fresh temporary folder, open through a knowledge session
+/// from construction until `Close` or destruction. Files may be put beside the folder
+/// (`Temp()`), outside every catalog root.
 class VYNLQTestKnowledgeBase {
  public:
   explicit VYNLQTestKnowledgeBase(const VYNLQTestKnowledge& knowledge, bool expectOpen = true)
@@ -179,7 +180,7 @@ class VYNLQTestKnowledgeBase {
     writeCatalogs("msg", messages);
     writeCatalogs("rsc", resources);
     for (const auto& [relative, text] : files) _temp.Write(relative, text);
-    _open = VYNKnowledgeBase::Open(Folder(), _errors);
+    _open = _session.Open(Folder(), _errors);
     if (!_open && expectOpen) {
       std::string lines;
       for (const std::string& line : _errors) lines += "\n  " + line;
@@ -191,12 +192,13 @@ class VYNLQTestKnowledgeBase {
   VYNLQTestKnowledgeBase(const VYNLQTestKnowledgeBase&) = delete;
   VYNLQTestKnowledgeBase& operator=(const VYNLQTestKnowledgeBase&) = delete;
 
+  /// Ends the frames, drops the type factory and closes the base (the session's Close).
   void Close() {
-    if (!_open) return;
-    VYNKnowledgeBase::Close();
+    _session.Close();
     _open = false;
   }
   bool IsOpen() const { return _open; }
+  VYNKnowledgeSession& Session() { return _session; }
   /// The error lines of a refused opening.
   const std::vector<std::string>& Errors() const { return _errors; }
   /// The knowledge-base folder.
@@ -210,20 +212,23 @@ class VYNLQTestKnowledgeBase {
   }
 
   TempDir _temp;
+  VYNKnowledgeSession _session;
   std::vector<std::string> _errors;
   bool _open = false;
 };
 
-/// Fixture base of tests on the default description's loaders.
+/// Fixture base of tests on the default description's loaders. It starts without frames or
+/// type factory and ends them with the knowledge base (a knowledge session's Close) before
+/// the live-object count is checked.
 class VYNLQKnowledgeTest : public LiveObjectTest {
  protected:
   void SetUp() override {
-    VYNLQBrowserTypeFactory::deleteFactory();
+    _frames.Close();
     LiveObjectTest::SetUp();
   }
   void TearDown() override {
-    VYNLQBrowserTypeFactory::deleteFactory();
     _base.reset();
+    _frames.Close();
     LiveObjectTest::TearDown();
   }
 
@@ -244,6 +249,8 @@ class VYNLQKnowledgeTest : public LiveObjectTest {
   }
 
   std::unique_ptr<VYNLQTestKnowledgeBase> _base;
+  /// The frames and the factory of a test that opens no knowledge base.
+  VYNKnowledgeSession _frames;
 };
 
 }  // namespace vyntest

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "VYNApplicationFrame.h"
 #include "VYNDialog.h"
 #include "VYNDialogToolkit.h"
 #include "VYNLQBrowserDescriptionServices.h"
@@ -205,14 +204,10 @@ class EditingTest : public ReferenceTest {
  protected:
   void SetUp() override {
     ReferenceTest::SetUp();
-    auto* dialog = new VYNDlgDialog(VYNApplicationFrame::GetFrame()->GetMainWindow(), "formula", 0);
+    auto* dialog = new VYNDlgDialog(Knowledge().MainWindow(), "formula", 0);
     _editor = new VYNLQEditorDlg(dialog, "editor", 0);
     _toolbar = new VYNLQToolbarDlg(dialog, "toolbar", VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription(), 0);
     _toolbar->SetEditor(_editor, 7);
-  }
-  void TearDown() override {
-    VYNApplicationFrame::DestroyFrame();
-    ReferenceTest::TearDown();
   }
   VYNLQEditorDlg* Editor() const { return _editor; }
   VYNLQBrowserDlg* OpenBrowser() const {

@@ -1,9 +1,9 @@
 #ifndef VYNLQReferenceTestBase_H
 #define VYNLQReferenceTestBase_H
 
-// A small knowledge base written by the tests of the reference, and a fixture that opens it,
-// indexes it, and drops the type factory and closes the base before the live-object count is
-// checked.
+// A small knowledge base written by the tests of the reference, and a fixture that opens it
+// through a knowledge session, indexes its snapshot, and closes the session before the
+// live-object count is checked.
 //
 // Package "Mech" (shown as "Mécanique"):
 //   Shape : Feature      Name: String, Épaisseur: Length
@@ -21,8 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "VYNKnowledgeBase.h"
-#include "VYNLQBrowserTypeFactory.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNLQReferenceIndex.h"
 #include "VYNTestSupport.h"
 
@@ -65,21 +64,21 @@ class ReferenceTest : public LiveObjectTest {
     LiveObjectTest::SetUp();
     WriteKnowledgeBase(_folder);
     std::vector<std::string> errors;
-    ASSERT_TRUE(VYNKnowledgeBase::Open(_folder.Path(), errors)) << (errors.empty() ? "" : errors.front());
-    _index = VYNLQReferenceIndex::Build();
-    VYNLQBrowserTypeFactory::deleteFactory();
+    ASSERT_TRUE(_knowledge.Open(_folder.Path(), errors, {0})) << (errors.empty() ? "" : errors.front());
+    _index = VYNLQReferenceIndex::FromSnapshot(*_knowledge.Snapshot(0));
   }
   void TearDown() override {
     _index.reset();
-    VYNLQBrowserTypeFactory::deleteFactory();
-    VYNKnowledgeBase::Close();
+    _knowledge.Close();
     LiveObjectTest::TearDown();
   }
   const std::filesystem::path& Folder() const { return _folder.Path(); }
   const VYNLQReferenceIndex& Index() const { return *_index; }
+  VYNKnowledgeSession& Knowledge() { return _knowledge; }
 
  private:
   TempDir _folder;
+  VYNKnowledgeSession _knowledge;
   std::unique_ptr<VYNLQReferenceIndex> _index;
 };
 

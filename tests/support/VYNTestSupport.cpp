@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -93,6 +94,13 @@ std::vector<std::filesystem::path> DriveScripts() {
     if (entry.path().extension() == ".script") found.push_back(entry.path());
   std::sort(found.begin(), found.end());
   return found;
+}
+
+std::string DriveScriptTestName(const ::testing::TestParamInfo<std::filesystem::path>& script) {
+  std::string name = script.param.stem().string();
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
 }
 
 std::string KnowledgeTypeName(const VYNIType_var& type) {

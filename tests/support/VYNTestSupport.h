@@ -85,6 +85,8 @@ class TempDir {
 std::filesystem::path SourceDir();
 /// The recorded driver sessions (tests/data/drive/*.script), in name order.
 std::vector<std::filesystem::path> DriveScripts();
+/// The name of a test over one of them: the script's name, with "_" for what is no letter or digit.
+std::string DriveScriptTestName(const ::testing::TestParamInfo<std::filesystem::path>& script);
 std::filesystem::path BinaryDir();
 
 inline std::string Utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }

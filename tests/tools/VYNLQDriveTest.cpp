@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -37,12 +36,7 @@ TEST_P(DriveScripts, ReplayGivesTheExpectedOutput) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sessions, DriveScripts, ::testing::ValuesIn(vyntest::DriveScripts()),
-                         [](const ::testing::TestParamInfo<fs::path>& tested) {
-                           std::string name = tested.param.stem().string();
-                           for (char& c : name)
-                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-                           return name;
-                         });
+                         vyntest::DriveScriptTestName);
 
 // A paste that would make the formula longer than the bound is refused with the lengths,
 // and the formula stays as it was.

@@ -86,7 +86,8 @@ CLI::Validator VYNToolOneOf(std::initializer_list<const char*> values) {
 }
 
 CLI::Validator VYNToolRange(std::uint64_t min, std::uint64_t max) {
-  const std::string description = "an integer from " + std::to_string(min) + " to " + std::to_string(max);
+  const std::string range = std::to_string(min) + " to " + std::to_string(max);
+  const std::string description = "an integer from " + range;
   return CLI::Validator(
       [min, max, description](std::string& value) -> std::string {
         // Read here, before CLI11 converts it: its conversion to an unsigned type takes "-1" for
@@ -98,7 +99,7 @@ CLI::Validator VYNToolRange(std::uint64_t min, std::uint64_t max) {
         if (digitsOnly && error == std::errc() && number >= min && number <= max) return "";
         return "\"" + VYNEscapeText(value) + "\" is not allowed: use " + description;
       },
-      description);
+      range);
 }
 
 bool VYNToolCheckFolder(const fs::path& folder, std::ostream& err) {

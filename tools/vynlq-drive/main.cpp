@@ -10,8 +10,7 @@
 #include "VYNDriveHelp.h"
 #include "VYNDriveScript.h"
 #include "VYNDriveSession.h"
-#include "VYNKnowledgeBase.h"
-#include "VYNLQBrowserTypeFactory.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNToolSupport.h"
 
 namespace {
@@ -29,19 +28,15 @@ int run(int argc, char** argv) {
   std::ifstream file;
   if (!scriptFile.empty() && !VYNOpenScript(scriptFile, file, std::cerr)) return VYNToolUsageError;
   if (!VYNToolCheckFolder(folder, std::cerr)) return VYNToolFailed;
+  VYNKnowledgeSession knowledge;
   std::vector<std::string> errors;
-  if (!VYNKnowledgeBase::Open(folder, errors)) {
+  if (!knowledge.Open(folder, errors)) {
     for (const std::string& line : errors) std::cerr << line << '\n';
     return VYNToolFailed;
   }
-  int failed = 0;
-  {
-    VYNDriveSession session(std::cout, std::cerr);
-    const bool atTerminal = scriptFile.empty() && isatty(STDIN_FILENO) == 1;
-    failed = session.Run(scriptFile.empty() ? std::cin : file, atTerminal ? "> " : nullptr);
-  }
-  VYNLQBrowserTypeFactory::deleteFactory();
-  VYNKnowledgeBase::Close();
+  VYNDriveSession session(knowledge, std::cout, std::cerr);
+  const bool atTerminal = scriptFile.empty() && isatty(STDIN_FILENO) == 1;
+  const int failed = session.Run(scriptFile.empty() ? std::cin : file, atTerminal ? "> " : nullptr);
   return failed == 0 ? VYNToolSucceeded : VYNToolFailed;
 }
 }  // namespace

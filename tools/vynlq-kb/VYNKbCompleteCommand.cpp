@@ -52,8 +52,11 @@ VYNKbCommand AddCompleteCommand(CLI::App& app) {
   CLI::App* complete = app.add_subcommand("complete", "List what completion offers at a caret of a formula");
   complete->add_option("DIR", options->folder, "the knowledge-base folder")->required();
   complete->add_option("--formula", options->formula, "the formula's text")->required();
-  complete->add_option("--caret", options->caret, "the caret, in characters from 0 (default: the end)");
-  complete->add_option("--limit", options->limit, "at most this many candidates (0: all)")->capture_default_str();
+  complete->add_option("--caret", options->caret, "the caret, in characters from 0 (default: the end)")
+      ->check(VYNToolRange(0, 1000000000));
+  complete->add_option("--limit", options->limit, "at most this many candidates (0: all)")
+      ->check(VYNToolRange(0, 1000000000))
+      ->capture_default_str();
   complete->add_flag("--json", options->json, "print the candidates as JSON");
   return {complete, [options] { return runComplete(*options); }};
 }

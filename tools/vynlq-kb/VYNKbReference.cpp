@@ -3,22 +3,19 @@
 #include <iostream>
 #include <vector>
 
-#include "VYNKnowledgeBase.h"
-#include "VYNLQBrowserTypeFactory.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNLQReferenceIndex.h"
 #include "VYNToolSupport.h"
 
 std::unique_ptr<VYNLQReferenceIndex> OpenReference(const std::string& folder) {
   if (!VYNToolCheckFolder(folder, std::cerr)) return nullptr;
+  VYNKnowledgeSession session;
   std::vector<std::string> errors;
-  if (!VYNKnowledgeBase::Open(folder, errors)) {
+  if (!session.Open(folder, errors, {0})) {
     for (const std::string& line : errors) std::cerr << line << '\n';
     return nullptr;
   }
-  std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::Build();
-  VYNLQBrowserTypeFactory::deleteFactory();
-  VYNKnowledgeBase::Close();
-  return index;
+  return VYNLQReferenceIndex::FromSnapshot(*session.Snapshot(0));
 }
 
 VYNLQOpenedLanguage OpenLanguage(const std::string& folder) {

@@ -21,9 +21,9 @@ VYNKbCommand AddCompleteCommand(CLI::App& app);
 VYNKbCommand AddLintCommand(CLI::App& app);
 VYNKbCommand AddResolveCommand(CLI::App& app);
 
-/// The index of the knowledge base of `folder`, read through the browser's model; null, with
-/// the problems written to standard error, when the folder does not open. The knowledge base
-/// is closed again and the type factory dropped: the index keeps what it needs.
+/// The index of the knowledge base of `folder`, made from its snapshot; null, with the
+/// problems written to standard error, when the folder does not open. The knowledge base is
+/// closed again: the index keeps what it needs.
 std::unique_ptr<VYNLQReferenceIndex> OpenReference(const std::string& folder);
 /// The same with the language over the index (VYNLQOpenLanguage).
 VYNLQOpenedLanguage OpenLanguage(const std::string& folder);

@@ -51,6 +51,7 @@ VYNKbCommand AddResolveCommand(CLI::App& app) {
   CLI::App* resolve = app.add_subcommand("resolve", "Resolve the member path at a caret of a formula, name by name");
   resolve->add_option("DIR", options->folder, "the knowledge-base folder")->required();
   resolve->add_option("--formula", options->formula, "the formula's text")->required();
-  resolve->add_option("--caret", options->caret, "the caret, in characters from 0 (default: the end)");
+  resolve->add_option("--caret", options->caret, "the caret, in characters from 0 (default: the end)")
+      ->check(VYNToolRange(0, 1000000000));
   return {resolve, [options] { return runResolve(*options); }};
 }

@@ -7,36 +7,26 @@
 
 #include "VYNKnowledgeDump.h"
 #include "VYNLQBrowserSimpleType.h"
+#include "VYNModelWalk.h"
 
 namespace {
 
-using Entry = VYNBrowserModelEntry;
-using Dictionary = VYNBrowserModelDictionary;
+using Item = VYNModelItem;
+using Dictionary = VYNModelDictionary;
 
-bool isSystem(const Dictionary& dictionary, std::string_view name) { return dictionary.internalName == name; }
-
-// What a section of a dictionary is, in the words of the language.
-const char* sectionKind(const Dictionary& dictionary, const Entry& section) {
-  if (section.shape == Entry::Shape::FeatureType) {
-    if (isSystem(dictionary, "Functions")) return "package";
-    if (isSystem(dictionary, "Units")) return "magnitude";
-    if (isSystem(dictionary, "Constants")) return "constant";
-    return "type";
-  }
-  if (section.valueType == VYNLQBrowserSimpleType::Described) return "function";
-  return "entry";
+// What a section of a dictionary is, in the words of the language: an entry of no kind of the
+// language is an "entry".
+const char* sectionKind(const Item& section) {
+  return section.kind == VYNModelKind::Other ? "entry" : VYNModelKindName(section.kind);
 }
 
 // What a member of a section is: a method is pasted after an object ("->..."), a function alone.
-const char* memberKind(const Entry& member) {
-  if (member.valueType == VYNLQBrowserSimpleType::Described)
-    return std::string_view(member.pastableText).starts_with("->") ? "method" : "function";
-  if (member.valueType == VYNLQBrowserSimpleType::Unit) return "unit";
-  return "attribute";
+const char* memberKind(const Item& member) {
+  return member.kind == VYNModelKind::Other ? "attribute" : VYNModelKindName(member.kind);
 }
 
-const char* valueKind(const Entry& member) {
-  if (member.shape == Entry::Shape::Reference) return "object";
+const char* valueKind(const Item& member) {
+  if (member.shape == VYNModelShape::Reference) return "object";
   switch (member.valueType) {
     case VYNLQBrowserSimpleType::Boolean:
       return "boolean";
@@ -57,13 +47,13 @@ const char* valueKind(const Entry& member) {
 
 // A function's key is its signature; a method's description is its signature written after
 // its object. The description of a value attribute is only its value kind again.
-void printMember(std::ostream& out, const Entry& member) {
+void printMember(std::ostream& out, const Item& member) {
   const std::string kind = memberKind(member);
   out << "    " << kind << ' ' << DumpField(member.key);
   if (kind == "attribute") {
     out << ": " << DumpField(member.typeName) << " (" << valueKind(member) << (member.writeable ? "" : ", read-only")
         << ')';
-    if (member.shape == Entry::Shape::Reference && !member.description.empty())
+    if (member.shape == VYNModelShape::Reference && !member.description.empty())
       out << " - " << DumpField(member.description);
   } else if (kind == "method" && !member.description.empty()) {
     out << " - " << DumpField(member.description);
@@ -71,16 +61,16 @@ void printMember(std::ostream& out, const Entry& member) {
   out << '\n';
 }
 
-void printSection(std::ostream& out, const Dictionary& dictionary, const Entry& section) {
-  const std::string kind = sectionKind(dictionary, section);
+void printSection(std::ostream& out, const Item& section) {
+  const std::string kind = sectionKind(section);
   out << "  " << kind << ' ' << DumpField(section.key);
   if (kind != "function" && !section.description.empty()) out << ": " << DumpField(section.description);
   out << '\n';
   if (section.hasBase) out << "    base type " << DumpField(section.baseTypeName) << '\n';
-  for (const Entry& member : section.attributes) printMember(out, member);
+  for (const Item& member : section.members) printMember(out, member);
 }
 
-nlohmann::ordered_json memberJson(const Entry& member) {
+nlohmann::ordered_json memberJson(const Item& member) {
   nlohmann::ordered_json shown = {{"key", member.key},
                           {"kind", memberKind(member)},
                           {"typeName", member.typeName},
@@ -91,40 +81,40 @@ nlohmann::ordered_json memberJson(const Entry& member) {
   return shown;
 }
 
-nlohmann::ordered_json sectionJson(const Dictionary& dictionary, const Entry& section) {
+nlohmann::ordered_json sectionJson(const Item& section) {
   nlohmann::ordered_json shown = {{"key", section.key},
-                          {"kind", sectionKind(dictionary, section)},
+                          {"kind", sectionKind(section)},
                           {"typeName", section.typeName},
                           {"description", section.description},
                           {"pastableText", section.pastableText},
                           {"writeable", section.writeable}};
   if (section.hasBase) shown["baseType"] = section.baseTypeName;
-  if (section.shape == Entry::Shape::FeatureType) {
+  if (section.shape == VYNModelShape::FeatureType) {
     shown["members"] = nlohmann::ordered_json::array();
-    for (const Entry& member : section.attributes) shown["members"].push_back(memberJson(member));
+    for (const Item& member : section.members) shown["members"].push_back(memberJson(member));
   }
   return shown;
 }
 
 }  // namespace
 
-void PrintBrowserTree(int mode, std::ostream& out) {
-  for (const Dictionary& dictionary : ReadBrowserModel(mode)) {
+void PrintBrowserTree(const VYNModelSnapshot& snapshot, std::ostream& out) {
+  for (const Dictionary& dictionary : snapshot.dictionaries) {
     out << "dictionary " << DumpField(dictionary.displayName);
     if (dictionary.internalName != dictionary.displayName) out << " (" << DumpField(dictionary.internalName) << ')';
     out << '\n';
-    for (const Entry& section : dictionary.entries) printSection(out, dictionary, section);
+    for (const Item& section : dictionary.entries) printSection(out, section);
   }
 }
 
-void PrintBrowserJson(int mode, std::ostream& out) {
+void PrintBrowserJson(const VYNModelSnapshot& snapshot, std::ostream& out) {
   nlohmann::ordered_json dictionaries = nlohmann::ordered_json::array();
-  for (const Dictionary& dictionary : ReadBrowserModel(mode)) {
+  for (const Dictionary& dictionary : snapshot.dictionaries) {
     nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-    for (const Entry& section : dictionary.entries) entries.push_back(sectionJson(dictionary, section));
+    for (const Item& section : dictionary.entries) entries.push_back(sectionJson(section));
     dictionaries.push_back(
         {{"name", dictionary.displayName}, {"internalName", dictionary.internalName}, {"entries", std::move(entries)}});
   }
-  const nlohmann::ordered_json document = {{"mode", mode}, {"dictionaries", std::move(dictionaries)}};
+  const nlohmann::ordered_json document = {{"mode", snapshot.mode}, {"dictionaries", std::move(dictionaries)}};
   out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
 }

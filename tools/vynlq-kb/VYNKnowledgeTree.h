@@ -3,12 +3,13 @@
 
 #include <ostream>
 
-/// The browser's model of the open knowledge base for `mode` (see ReadBrowserModel) as an
-/// indented tree for people: each dictionary, its entries with their descriptions, and for a
-/// type its base type, its attributes (value kind, read-only) and its methods; functions with
-/// their signatures, magnitudes with their units. Words of the language, no class names of
+#include "VYNModelSnapshot.h"
+
+/// A snapshot of the browser's model as an indented tree for people: each dictionary, its
+/// entries with their descriptions, and for a type its base type, its attributes (value kind,
+/// read-only) and its methods; functions with their signatures, magnitudes with their units. Words of the language, no class names of
 /// the code. Texts are escaped as in `dump`.
-void PrintBrowserTree(int mode, std::ostream& out);
+void PrintBrowserTree(const VYNModelSnapshot& snapshot, std::ostream& out);
 
 /// The same model as one JSON document for programs:
 ///
@@ -17,9 +18,9 @@ void PrintBrowserTree(int mode, std::ostream& out);
 ///      "baseType" (types that have one), "members": [{"key", "kind", "typeName",
 ///      "valueKind" (attributes), "description", "pastableText", "writeable"}]}]}]}
 ///
-/// with the kinds of the tree ("type", "function", "package", "magnitude", "constant";
-/// "attribute", "method", "function", "unit") and the value kinds "boolean", "integer",
+/// with the snapshot's mode and the kinds of the tree ("type", "function", "package",
+/// "magnitude", "constant"; "attribute", "method", "function", "unit") and the value kinds "boolean", "integer",
 /// "real", "string", "enum", "list", "object".
-void PrintBrowserJson(int mode, std::ostream& out);
+void PrintBrowserJson(const VYNModelSnapshot& snapshot, std::ostream& out);
 
 #endif

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "VYNKnowledgeBase.h"
 #include "VYNKnowledgeBaseData.h"
 #include "VYNKnowledgeCheck.h"
 #include "VYNKnowledgeDump.h"
 #include "VYNKbReference.h"
 #include "VYNKnowledgeGenerator.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNKnowledgeTree.h"
 #include "VYNToolSupport.h"
 
@@ -19,10 +19,10 @@ namespace {
 // The largest bound the size options take: 1 TiB.
 constexpr std::uint64_t kMaxBound = 1ULL << 40;
 
-bool open(const std::string& folder) {
+bool open(VYNKnowledgeSession& session, const std::string& folder) {
   if (!VYNToolCheckFolder(folder, std::cerr)) return false;
   std::vector<std::string> errors;
-  if (VYNKnowledgeBase::Open(folder, errors)) return true;
+  if (session.Open(folder, errors)) return true;
   for (const std::string& line : errors) std::cerr << line << '\n';
   return false;
 }
@@ -60,9 +60,11 @@ int run(int argc, char** argv) {
                                    AddResolveCommand(app)};
   vynkb::Limits limits = vynkb::CurrentLimits();
   app.add_option("--max-file-size", limits.maxFileBytes, "the largest knowledge.json that is read, in bytes")
+      ->type_name("BYTES")
       ->check(VYNToolRange(1, kMaxBound))
       ->capture_default_str();
   app.add_option("--max-catalog-size", limits.maxCatalogBytes, "the largest catalog file that is read, in bytes")
+      ->type_name("BYTES")
       ->check(VYNToolRange(1, kMaxBound))
       ->capture_default_str();
 
@@ -71,22 +73,21 @@ int run(int argc, char** argv) {
   for (const VYNKbCommand& command : commands)
     if (command.command->parsed()) return command.run();
 
+  VYNKnowledgeSession session;
   if (check->parsed()) {
-    if (!open(checkFolder)) return VYNToolFailed;
-    const int status = CheckKnowledgeBase(checkFolder, strict, std::cout, std::cerr);
-    VYNKnowledgeBase::Close();
-    return status;
+    if (!open(session, checkFolder)) return VYNToolFailed;
+    return CheckKnowledgeBase(checkFolder, strict, std::cout, std::cerr);
   }
   const int modeNumber = mode == "1" ? 1 : 0;
-  if (!open(tree->parsed() ? treeFolder : dumpFolder)) return VYNToolFailed;
+  if (!open(session, tree->parsed() ? treeFolder : dumpFolder)) return VYNToolFailed;
+  const std::shared_ptr<const VYNModelSnapshot> snapshot = session.Snapshot(modeNumber);
   if (tree->parsed()) {
-    PrintBrowserTree(modeNumber, std::cout);
+    PrintBrowserTree(*snapshot, std::cout);
   } else if (json) {
-    PrintBrowserJson(modeNumber, std::cout);
+    PrintBrowserJson(*snapshot, std::cout);
   } else {
-    DumpBrowserModel(modeNumber, std::cout);
+    DumpModelSnapshot(*snapshot, std::cout);
   }
-  VYNKnowledgeBase::Close();
   return VYNToolSucceeded;
 }
 

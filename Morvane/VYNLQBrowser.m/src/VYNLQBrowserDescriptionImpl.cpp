@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "VYNHashDicVYNLQBrowserCompositeType.h"
+#include "VYNKnowledgeBase.h"
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserFeatureType.h"
 #include "VYNLQBrowserFeatureTypeReference.h"
@@ -85,10 +86,11 @@ int VYNLQBrowserDescriptionImpl::typeDebugMode() {
 // --- What the loaders read once per knowledge base --------------------------------------------
 
 VYNLQBrowserKnowledgeIndex& VYNLQBrowserDescriptionImpl::knowledgeOf(VYNITypeDictionary_var& ioTypeDictionary) {
-  // The host's answers do not change while its type dictionary lives; the index keeps that
-  // dictionary, so a new knowledge base can never be mistaken for the one indexed.
-  if (_knowledge != nullptr && _knowledge->typeDictionary.Get()->GetImpl(0) == ioTypeDictionary.Get()->GetImpl(0))
-    return *_knowledge;
+  // The host's answers do not change while its knowledge base stays open; every open one has
+  // a number of its own, so a new knowledge base can never be mistaken for the one indexed.
+  const std::uint64_t generation = VYNKnowledgeBase::Generation();
+  if (_knowledge != nullptr && _knowledgeGeneration == generation) return *_knowledge;
+  _knowledgeGeneration = generation;
   auto knowledge = std::make_unique<VYNLQBrowserKnowledgeIndex>();
   knowledge->typeDictionary = ioTypeDictionary;
   ioTypeDictionary->ListPackages(knowledge->packages);

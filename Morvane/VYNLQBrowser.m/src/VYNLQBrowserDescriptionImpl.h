@@ -1,6 +1,7 @@
 #ifndef VYNLQBrowserDescriptionImpl_H
 #define VYNLQBrowserDescriptionImpl_H
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -195,6 +196,8 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   static int typeDebugMode();
 
   std::unique_ptr<VYNLQBrowserKnowledgeIndex> _knowledge;
+  /// The host's number of the knowledge base that `_knowledge` indexes.
+  std::uint64_t _knowledgeGeneration = 0;
 
   /// Non-zero while LoadDictionary runs its loop over a dictionary's types; LoadFeatureType
   /// then declines, so the feature types built in that loop get no second, lazy fill.

@@ -1,6 +1,7 @@
 #ifndef VYNKnowledgeBase_H
 #define VYNKnowledgeBase_H
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,9 +23,17 @@ class VYNKnowledgeBase {
   /// Opens the knowledge base of `folder`. On failure nothing is opened and `errors` holds one
   /// line per problem; a knowledge base that is already open is left open and refuses the new one.
   static bool Open(const std::filesystem::path& folder, std::vector<std::string>& errors);
+  /// The same from what `vynkb::LoadKnowledgeBaseData` already read of `folder` (its catalogs
+  /// are still found in the folder): the folder is not read again. Fails only when a
+  /// knowledge base is open.
+  static bool Open(const std::filesystem::path& folder, vynkb::KnowledgeBaseData data, std::vector<std::string>& errors);
   /// Closes the open knowledge base; does nothing when none is open.
   static void Close();
   static bool IsOpen();
+  /// The number of the open knowledge base: every open gives a new one, greater than any
+  /// before it in the process; 0 when none is open. What was read of a knowledge base stays
+  /// valid while its number is the current one.
+  static std::uint64_t Generation();
   /// What the open knowledge base read, or null when none is open.
   static const vynkb::KnowledgeBaseData* Data();
 

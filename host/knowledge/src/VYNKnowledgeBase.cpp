@@ -1,5 +1,6 @@
 #include "VYNKnowledgeBase.h"
 
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -11,11 +12,25 @@ namespace {
 // Not a smart pointer: a knowledge base left open at exit is not torn down during static
 // destruction, when the catalog and class registries may already be gone.
 VYNKnowledgeModel* currentModel = nullptr;
+std::uint64_t currentGeneration = 0;
+std::uint64_t lastGeneration = 0;
 
 template <class Object>
 void ReleaseAll(std::vector<Object*>& objects) {
   for (Object* object : objects) object->Release();
   objects.clear();
+}
+
+}  // namespace
+
+namespace {
+
+// A knowledge base that is already open refuses another; `errors` says so.
+bool refusedAsOneIsOpen(std::vector<std::string>& errors) {
+  errors.clear();
+  if (currentModel == nullptr) return false;
+  errors.emplace_back("a knowledge base is already open");
+  return true;
 }
 
 }  // namespace
@@ -30,6 +45,7 @@ VYNKnowledgeModel::VYNKnowledgeModel(vynkb::KnowledgeBaseData loaded) : data(std
   LinkTypes();
   ResolveChains();
   BuildSignatures();
+  std::unordered_map<std::string_view, VYNKnowledgeType*>().swap(typesByUtf8Name);
 
   constants.reserve(data.constants.size());
   for (const std::string& name : data.constants) constants.push_back(new VYNKnowledgeConstant(name));
@@ -89,10 +105,12 @@ void VYNKnowledgeModel::BuildTypes() {
   types.reserve(standardNames.size() + declared);
   typesByName.reserve(standardNames.size() + declared);
 
+  typesByUtf8Name.reserve(standardNames.size() + declared);
   auto add = [this](const std::string& name, const VYNUnicodeString& package, bool instantiable) {
     auto* type = new VYNKnowledgeType(name, package, instantiable, static_cast<int>(types.size()));
     types.push_back(type);
     typesByName.emplace(type->Name(), type);
+    typesByUtf8Name.emplace(name, type);
     return type;
   };
 
@@ -113,11 +131,15 @@ void VYNKnowledgeModel::BuildTypes() {
 
 // The loader has checked every name, so a lookup that fails here would be a loader fault; it
 // is answered as "no type" rather than trusted blindly.
+VYNKnowledgeType* VYNKnowledgeModel::FindTypeWhileBuilding(const std::string& name) const {
+  // The names as read, without a decoded copy each; the decoded table answers the rest.
+  if (const auto found = typesByUtf8Name.find(name); found != typesByUtf8Name.end()) return found->second;
+  const auto found = typesByName.find(VYNUnicodeString(name));
+  return found == typesByName.end() ? nullptr : found->second;
+}
+
 void VYNKnowledgeModel::LinkTypes() {
-  auto lookup = [this](const std::string& name) {
-    const auto found = typesByName.find(VYNUnicodeString(name));
-    return found == typesByName.end() ? nullptr : found->second;
-  };
+  auto lookup = [this](const std::string& name) { return FindTypeWhileBuilding(name); };
   for (std::size_t p = 0; p < data.packages.size(); ++p) {
     const vynkb::PackageData& packageData = data.packages[p];
     for (std::size_t t = 0; t < packageData.types.size(); ++t) {
@@ -240,10 +262,7 @@ void VYNKnowledgeModel::BuildSignatures() {
     for (const vynkb::SignatureData& signatureData : data.packages[p].signatures) {
       std::vector<VYNKnowledgeType*> arguments;
       arguments.reserve(signatureData.arguments.size());
-      for (const std::string& argument : signatureData.arguments) {
-        const auto found = typesByName.find(VYNUnicodeString(argument));
-        arguments.push_back(found == typesByName.end() ? nullptr : found->second);
-      }
+      for (const std::string& argument : signatureData.arguments) arguments.push_back(FindTypeWhileBuilding(argument));
       auto* signature = new VYNKnowledgeSignature(signatureData, std::move(arguments));
       signatures.push_back(signature);
       packages[p].signatures.push_back(signature);
@@ -255,14 +274,15 @@ void VYNKnowledgeModel::BuildSignatures() {
 // Opening and closing
 
 bool VYNKnowledgeBase::Open(const std::filesystem::path& folder, std::vector<std::string>& errors) {
-  errors.clear();
-  if (currentModel != nullptr) {
-    errors.emplace_back("a knowledge base is already open");
-    return false;
-  }
+  if (refusedAsOneIsOpen(errors)) return false;
   vynkb::KnowledgeBaseData data;
   if (!vynkb::LoadKnowledgeBaseData(folder, data, errors)) return false;
+  return Open(folder, std::move(data), errors);
+}
 
+bool VYNKnowledgeBase::Open(const std::filesystem::path& folder, vynkb::KnowledgeBaseData data,
+                            std::vector<std::string>& errors) {
+  if (refusedAsOneIsOpen(errors)) return false;
   auto* model = new VYNKnowledgeModel(std::move(data));
   // An absolute root keeps the catalogs reachable if the working folder changes while open.
   std::error_code ignored;
@@ -271,17 +291,21 @@ bool VYNKnowledgeBase::Open(const std::filesystem::path& folder, std::vector<std
   model->catalogRoot = root;
   VYNCatalogRoots::Prepend(root);
   currentModel = model;
+  currentGeneration = ++lastGeneration;
   return true;
 }
 
 void VYNKnowledgeBase::Close() {
   if (currentModel == nullptr) return;
   VYNKnowledgeModel* model = std::exchange(currentModel, nullptr);
+  currentGeneration = 0;
   VYNCatalogRoots::Remove(model->catalogRoot);
   delete model;
 }
 
 bool VYNKnowledgeBase::IsOpen() { return currentModel != nullptr; }
+
+std::uint64_t VYNKnowledgeBase::Generation() { return currentGeneration; }
 
 const vynkb::KnowledgeBaseData* VYNKnowledgeBase::Data() { return currentModel ? &currentModel->data : nullptr; }
 

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -205,6 +206,9 @@ struct VYNKnowledgeModel {
   /// The standard types in the order of `vynkb::StandardTypeNames`, then the declared ones.
   std::vector<VYNKnowledgeType*> types;
   std::unordered_map<VYNUnicodeString, VYNKnowledgeType*> typesByName;
+  /// The types by the names of `data` while the model is built; empty afterwards.
+  std::unordered_map<std::string_view, VYNKnowledgeType*> typesByUtf8Name;
+  VYNKnowledgeType* FindTypeWhileBuilding(const std::string& name) const;
   std::vector<VYNKnowledgePackage> packages;
   std::unordered_map<VYNUnicodeString, std::size_t> packagesByName;
   std::vector<VYNKnowledgeSignature*> signatures;

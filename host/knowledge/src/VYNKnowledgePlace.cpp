@@ -1,13 +1,13 @@
 #include "VYNKnowledgePlace.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <system_error>
 #include <vector>
 
-#include "VYNContainedPath.h"
+#include "VYNFileBeneath.h"
+#include "VYNKnowledgeBaseData.h"
 #include "VYNTextEscape.h"
 
 namespace vynkb {
@@ -302,15 +302,13 @@ std::size_t placeEnd(std::string_view text) {
   return std::string_view::npos;
 }
 
+// The file opened below the knowledge base's folder, as the loader opens it: a link that
+// leads out of it is never followed.
 std::optional<std::string> readFile(const fs::path& folder, const std::string& file) {
-  const fs::path path = folder / file;
-  std::error_code ec;
-  if (!fs::is_regular_file(path, ec) || !VYNIsWithin(folder, path)) return std::nullopt;
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::nullopt;
-  return text;
+  VYNBeneathProblem problem = VYNBeneathProblem::None;
+  const std::optional<VYNFolderBeneath> base = VYNFolderBeneath::Open(folder, problem);
+  if (!base) return std::nullopt;
+  return base->ReadFile(file, std::max(CurrentLimits().maxFileBytes, CurrentLimits().maxCatalogBytes), problem);
 }
 
 }  // namespace

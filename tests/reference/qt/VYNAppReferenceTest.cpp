@@ -185,6 +185,20 @@ TEST_F(AppReferenceTest, TheCompletionListPassesOnTheKeysItDoesNotChooseWith) {
   EXPECT_EQ(editor->toPlainText().toStdString(), formula->GetText().ConvertToChar());
 }
 
+TEST_F(AppReferenceTest, TheFindWindowAnswersTheMainWindowsCommands) {
+  window->findChild<QAction*>("find")->trigger();
+  auto* find = window->findChild<QWidget*>("find");
+  ASSERT_NE(find, nullptr);
+  auto* query = find->findChild<QLineEdit*>("query");
+  ASSERT_NE(query, nullptr);
+  find->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(find));
+  QTest::keyClicks(query, "Hole");
+  QTest::keyClick(query, Qt::Key_B, Qt::ControlModifier);
+  EXPECT_NE(Browser(), nullptr) << "Ctrl+B in the Find window did not open the browser";
+  EXPECT_EQ(query->text(), "Hole");
+}
+
 // Builds held back until the test lets each through, by generation.
 class HeldBuilds {
  public:

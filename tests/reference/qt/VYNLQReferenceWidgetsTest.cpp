@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "VYNApplicationFrame.h"
 #include "VYNDialog.h"
 #include "VYNDialogToolkit.h"
 #include "VYNLQBrowserDescriptionServices.h"
@@ -41,14 +40,10 @@ class WidgetsTest : public vyntest::ReferenceTest {
   void SetUp() override {
     Application();
     ReferenceTest::SetUp();
-    auto* dialog = new VYNDlgDialog(VYNApplicationFrame::GetFrame()->GetMainWindow(), "formula", 0);
+    auto* dialog = new VYNDlgDialog(Knowledge().MainWindow(), "formula", 0);
     editor = new VYNLQEditorDlg(dialog, "editor", 0);
     toolbar = new VYNLQToolbarDlg(dialog, "toolbar", VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription(), 0);
     toolbar->SetEditor(editor, 7);
-  }
-  void TearDown() override {
-    VYNApplicationFrame::DestroyFrame();
-    ReferenceTest::TearDown();
   }
   VYNLQBrowserDlg* OpenBrowser() const {
     VYNUser::Press(dynamic_cast<VYNDlgPushButton*>(toolbar->FindChild("browser")));

@@ -1,0 +1,233 @@
+#include "VYNModelWalk.h"
+
+#include <set>
+#include <string>
+
+#include "VYNHashDicVYNLQBrowserCompositeType.h"
+#include "VYNKnowledgeBase.h"
+#include "VYNLQBrowserDescriptionServices.h"
+#include "VYNLQBrowserDictionnary.h"
+#include "VYNLQBrowserFeatureType.h"
+#include "VYNLQBrowserFeatureTypeReference.h"
+#include "VYNLQBrowserSimpleType.h"
+#include "VYNLQBrowserTypeFactory.h"
+
+namespace {
+
+using Entries = std::vector<std::pair<VYNUnicodeString, VYNBaseUnknown_var>>;
+
+Entries dictionaries() {
+  const VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
+  VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(table);
+  return VYNModelTableEntries(table);
+}
+
+Entries typesOf(VYNLQBrowserDictionnary* dictionary) {
+  const VYNHashDicVYNLQBrowserCompositeType* types = nullptr;
+  dictionary->getTypes(types);
+  return VYNModelTableEntries(types);
+}
+
+// A feature type's own attributes and methods, the inherited ones left out.
+Entries attributesOf(VYNLQBrowserFeatureType* featureType) {
+  VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
+  featureType->getAttributes(table, 0);
+  Entries entries = VYNModelTableEntries(table);
+  VYNModelReleaseTable(table);
+  return entries;
+}
+
+// One round: answers whether anything was read for the first time.
+bool readRound(std::set<VYNBaseUnknown*>& read) {
+  bool readSomething = false;
+  for (auto& [name, object] : dictionaries()) {
+    VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
+    if (dictionary == nullptr) continue;
+    if (read.insert(dictionary).second) readSomething = true;
+    for (auto& [key, entry] : typesOf(dictionary)) {
+      if (!entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName()) || !read.insert(entry.Get()).second) continue;
+      readSomething = true;
+      VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
+      VYNLQBrowserFeatureType_var base;
+      featureType->getBaseType(base);
+      attributesOf(featureType);
+    }
+  }
+  return readSomething;
+}
+
+std::string utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }
+
+// The dictionaries whose sections are not the language's types: what their sections are.
+enum class Listing { Package, Functions, Units, Constants };
+
+Listing listingOf(const std::string& internalName) {
+  if (internalName == "Functions") return Listing::Functions;
+  if (internalName == "Units") return Listing::Units;
+  if (internalName == "Constants") return Listing::Constants;
+  return Listing::Package;
+}
+
+VYNModelItem readItem(const VYNUnicodeString& key, VYNBaseUnknown* object) {
+  auto* entry = static_cast<VYNLQBrowserCompositeType*>(object);
+  VYNModelItem read;
+  VYNUnicodeString typeName, pastable, description;
+  entry->GetTypeName(typeName);
+  entry->getPastableText(pastable);
+  entry->getDescription(description);
+  read.key = utf8(key);
+  read.name = read.key;
+  read.className = entry->IsA();
+  read.typeName = utf8(typeName);
+  read.pastableText = utf8(pastable);
+  read.description = utf8(description);
+  read.writeable = entry->IsWriteable() != 0;
+  read.shown = entry->IsShown() != 0;
+  if (entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) {
+    read.shape = VYNModelShape::FeatureType;
+  } else if (entry->IsAKindOf(VYNLQBrowserFeatureTypeReference::ClassName())) {
+    read.shape = VYNModelShape::Reference;
+    read.featureTypeReference = true;
+  } else if (entry->IsAKindOf(VYNLQBrowserSimpleType::ClassName())) {
+    read.shape = VYNModelShape::Simple;
+    if (VYNLQBrowserSimpleType* simple = VYNLQBrowserSimpleType_var(object)) {
+      VYNLQBrowserSimpleType::VYNValueType valueType = VYNLQBrowserSimpleType::String;
+      if (SUCCEEDED(simple->getValueType(valueType))) read.valueType = valueType;
+    }
+  }
+  if (read.valueType == VYNLQBrowserSimpleType::Described) {
+    // A function or a method: what a user calls it is its signature's name.
+    VYNUnicodeString refName;
+    entry->GetRefName(refName);
+    if (!refName.IsEmpty()) read.name = utf8(refName);
+  }
+  return read;
+}
+
+// A method is called by its signature's name alone, empty for a nameless one (listed "()").
+void nameMethod(VYNModelItem& method, VYNBaseUnknown* object) {
+  VYNUnicodeString refName;
+  static_cast<VYNLQBrowserCompositeType*>(object)->GetRefName(refName);
+  method.name = utf8(refName);
+}
+
+bool isDescribed(const VYNModelItem& item) { return item.valueType == VYNLQBrowserSimpleType::Described; }
+
+// A member of a section listed in `listing`: a unit of a magnitude, a function of a package's
+// page of the functions dictionary, a method of a feature type, or an attribute.
+void classifyMember(VYNModelItem& member, Listing listing) {
+  if (member.valueType == VYNLQBrowserSimpleType::Unit) {
+    member.kind = VYNModelKind::Unit;
+  } else if (isDescribed(member) && listing == Listing::Functions) {
+    member.kind = VYNModelKind::Function;
+    member.signature = member.key;
+  } else if (isDescribed(member)) {
+    // The browser describes a method after its object: "Type->Name(...): Result".
+    member.kind = VYNModelKind::Method;
+    member.signature = member.description;
+  } else {
+    member.kind = VYNModelKind::Attribute;
+  }
+}
+
+VYNModelItem readSection(const VYNUnicodeString& key, VYNBaseUnknown* object, Listing listing) {
+  VYNModelItem section = readItem(key, object);
+  if (section.shape != VYNModelShape::FeatureType) {
+    if (isDescribed(section)) {
+      section.kind = VYNModelKind::Function;
+      section.signature = section.key;
+    }
+    return section;
+  }
+  switch (listing) {
+    case Listing::Functions: section.kind = VYNModelKind::Package; break;
+    case Listing::Units: section.kind = VYNModelKind::Magnitude; break;
+    case Listing::Constants: section.kind = VYNModelKind::Constant; break;
+    case Listing::Package: section.kind = VYNModelKind::Type; break;
+  }
+  VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(object);
+  VYNLQBrowserFeatureType_var base;
+  featureType->getBaseType(base);
+  if (VYNLQBrowserFeatureType* baseType = base) {
+    VYNUnicodeString baseName;
+    baseType->GetTypeName(baseName);
+    section.hasBase = true;
+    section.baseTypeName = utf8(baseName);
+  }
+  for (auto& [memberKey, member] : attributesOf(featureType)) {
+    section.members.push_back(readItem(memberKey, member.Get()));
+    classifyMember(section.members.back(), listing);
+    if (section.members.back().kind == VYNModelKind::Method) nameMethod(section.members.back(), member.Get());
+  }
+  return section;
+}
+
+}  // namespace
+
+Entries VYNModelTableEntries(const VYNHashDicVYNLQBrowserCompositeType* table) {
+  Entries entries;
+  if (table == nullptr) return entries;
+  VYNUnicodeString key;
+  for (VYNLQBrowserCompositeType* value = table->Next(nullptr, &key); value != nullptr; value = table->Next(&key, &key))
+    entries.emplace_back(key, VYNBaseUnknown_var(static_cast<VYNBaseUnknown*>(value)));
+  return entries;
+}
+
+void VYNModelReleaseTable(VYNHashDicVYNLQBrowserCompositeType*& table) {
+  if (table == nullptr) return;
+  for (auto& [key, value] : VYNModelTableEntries(table)) value->Release();
+  delete table;
+  table = nullptr;
+}
+
+bool VYNModelSnapshotLeavesBrowsersAlone() {
+  const VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
+  VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(table);
+  return table == nullptr || table->Size() == 0;
+}
+
+VYNModelSnapshot VYNTakeModelSnapshot(VYNILQBrowserDescription_var description, int mode) {
+  VYNModelSnapshot snapshot;
+  snapshot.mode = mode;
+  snapshot.generation = VYNKnowledgeBase::Generation();
+  if (!description) return snapshot;
+  description->LoadDictionaries();
+  description = VYNILQBrowserDescription_var();
+  std::set<VYNBaseUnknown*> read;
+  while (readRound(read)) {
+  }
+  for (auto& [name, object] : dictionaries()) {
+    VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
+    if (dictionary == nullptr) continue;
+    VYNModelDictionary& shown = snapshot.dictionaries.emplace_back();
+    VYNUnicodeString internalName;
+    dictionary->getInternalName(internalName);
+    shown.displayName = utf8(name);
+    shown.internalName = utf8(internalName);
+    const Listing listing = listingOf(shown.internalName);
+    for (auto& [key, entry] : typesOf(dictionary)) shown.entries.push_back(readSection(key, entry.Get(), listing));
+  }
+  VYNLQBrowserTypeFactory::deleteFactory();
+  return snapshot;
+}
+
+VYNModelSnapshot VYNTakeModelSnapshot(int mode) {
+  return VYNTakeModelSnapshot(mode == 1 ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
+                                        : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription(),
+                              mode);
+}
+
+const char* VYNModelKindName(VYNModelKind kind) {
+  switch (kind) {
+    case VYNModelKind::Type: return "type";
+    case VYNModelKind::Function: return "function";
+    case VYNModelKind::Package: return "package";
+    case VYNModelKind::Magnitude: return "magnitude";
+    case VYNModelKind::Unit: return "unit";
+    case VYNModelKind::Constant: return "constant";
+    case VYNModelKind::Attribute: return "attribute";
+    case VYNModelKind::Method: return "method";
+    case VYNModelKind::Other: return "other";
+  }
+  return "?";
+}
