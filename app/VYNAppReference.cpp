@@ -20,10 +20,12 @@
 #include <utility>
 #include <vector>
 
+#include "VYNAppLanguage.h"
 #include "VYNAppWindow.h"
 #include "VYNFormulaDialog.h"
 #include "VYNLQBrowserDlg.h"
 #include "VYNLQEditorDlg.h"
+#include "VYNLQReferenceLanguage.h"
 #include "VYNLQReferenceWidgets.h"
 #include "VYNLQToolbarDlg.h"
 #include "VYNQtToolkit.h"
@@ -88,12 +90,26 @@ class VYNAppReference : public QObject {
     _popup->installEventFilter(this);
     _usedBy = new VYNLQUsedByView([this](const VYNLQReferenceItem& item) { show(item); }, _dock);
     _dock->setWidget(_usedBy);
+    // The language asks the module's editor for its separators here, on the window's thread,
+    // before the workers make languages.
+    VYNLQLanguagePrepare();
+    _languageFeatures = new VYNAppLanguage(
+        _window, [this]() -> const VYNLQLanguage* { return _language.get(); },
+        [this](const VYNLQReferenceItem& item) { show(item); },
+        [this] { return _popup != nullptr && _popup->isVisible(); });
     follow();
   }
 
   // An index still being built is waited for: its thread uses nothing of the window.
+  // The filters go first: the popup hides as it goes, and its events must not reach a
+  // reference that is half gone.
   ~VYNAppReference() override {
     for (Worker& worker : _workers) worker.thread.join();
+    if (_editorWidget != nullptr) _editorWidget->removeEventFilter(this);
+    if (_popup != nullptr) _popup->removeEventFilter(this);
+    _popup.reset();
+    delete _languageFeatures;
+    _languageFeatures = nullptr;
   }
 
   /// The generation of the knowledge base whose index is shown (0: none yet).
@@ -102,6 +118,9 @@ class VYNAppReference : public QObject {
   int DroppedIndexes() const { return _dropped; }
 
   bool eventFilter(QObject* watched, QEvent* event) override {
+    // The warning on the word being completed shows again once the list has closed.
+    if (_popup != nullptr && watched == _popup.get() && event->type() == QEvent::Hide && _languageFeatures != nullptr)
+      _languageFeatures->Schedule();
     if (event->type() != QEvent::KeyPress) return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     if (_popup != nullptr && watched == _popup.get()) return typeThroughPopup(*key);
@@ -197,7 +216,7 @@ class VYNAppReference : public QObject {
     const std::uint64_t generation = _window.KnowledgeBaseGeneration();
     if (generation == _generation) return;
     _generation = generation;
-    setIndex(nullptr, 0);
+    setIndex(nullptr, nullptr, 0);
     std::shared_ptr<const VYNModelSnapshot> snapshot = _window.Knowledge().Snapshot(0);
     if (snapshot == nullptr) return;
     _progress->show();
@@ -207,9 +226,14 @@ class VYNAppReference : public QObject {
     std::thread thread([this, snapshot, generation, done] {
       if (const std::function<void(std::uint64_t)> hook = currentBuildHook()) hook(generation);
       std::shared_ptr<VYNLQReferenceIndex> built = VYNLQReferenceIndex::FromSnapshot(*snapshot);
+      // The language over it, with the help identifiers that the window's thread reads from
+      // the catalogs once the index has arrived.
+      auto helpIds = std::make_shared<std::function<std::string(const VYNLQReferenceItem&)>>();
+      std::shared_ptr<VYNLQLanguage> language = std::make_shared<VYNLQLanguage>(
+          *built, [helpIds](const VYNLQReferenceItem& item) { return *helpIds ? (*helpIds)(item) : std::string(); });
       {
         std::lock_guard<std::mutex> lock(_arrivedLock);
-        _arrivedIndexes.emplace_back(generation, std::move(built));
+        _arrived.push_back({generation, std::move(built), std::move(language), std::move(helpIds)});
       }
       // The window's thread takes it from there; this object waits for the thread before it
       // goes, so that it outlives the posting (a posted call still pending then goes with it).
@@ -220,29 +244,35 @@ class VYNAppReference : public QObject {
   }
 
   void arrived() {
-    std::vector<std::pair<std::uint64_t, std::shared_ptr<VYNLQReferenceIndex>>> arrivedIndexes;
+    std::vector<Arrival> arrivals;
     {
       std::lock_guard<std::mutex> lock(_arrivedLock);
-      arrivedIndexes.swap(_arrivedIndexes);
+      arrivals.swap(_arrived);
     }
-    for (auto& [generation, built] : arrivedIndexes) {
-      if (generation != _generation)
+    for (Arrival& arrival : arrivals) {
+      if (arrival.generation != _generation || !_window.Knowledge().IsOpen()) {
         ++_dropped;
-      else
-        setIndex(std::move(built), generation);
+        continue;
+      }
+      *arrival.helpIds = VYNLQReferenceHelpIds(*arrival.index);
+      setIndex(std::move(arrival.index), std::move(arrival.language), arrival.generation);
     }
   }
 
-  void setIndex(std::shared_ptr<VYNLQReferenceIndex> index, std::uint64_t generation) {
+  void setIndex(std::shared_ptr<VYNLQReferenceIndex> index, std::shared_ptr<VYNLQLanguage> language,
+                std::uint64_t generation) {
     _find->SetIndex(index.get());
-    _popup->SetIndex(index.get());
+    _popup->SetLanguage(language.get());
     _usedBy->SetIndex(index.get());
+    // The language answers from the index: it goes first.
+    _language = std::move(language);
     _index = std::move(index);
     _indexGeneration = generation;
     _shownSection = "\n";
     _progress->setVisible(_index == nullptr && _generation != 0 && _window.Knowledge().IsOpen());
     _progressLabel->setVisible(_progress->isVisible());
     if (_index != nullptr) follow();
+    _languageFeatures->Schedule();
   }
 
   // Joins the workers that have finished; those of earlier generations may still run.
@@ -292,6 +322,7 @@ class VYNAppReference : public QObject {
       _editorWidget = widget;
       if (widget != nullptr) widget->installEventFilter(this);
     }
+    if (_languageFeatures != nullptr) _languageFeatures->Follow(qobject_cast<QPlainTextEdit*>(widget));
     followKnowledgeBase();
     if (!_dock->isVisible() || browser() == nullptr || _index == nullptr) return;
     const VYNLQReferenceItem* section = VYNLQReferenceSelectedSection(*_index, browser());
@@ -310,6 +341,8 @@ class VYNAppReference : public QObject {
   QProgressBar* _progress = nullptr;
   QLabel* _progressLabel = nullptr;
   std::shared_ptr<VYNLQReferenceIndex> _index;
+  std::shared_ptr<VYNLQLanguage> _language;  // over _index
+  VYNAppLanguage* _languageFeatures = nullptr;
   std::uint64_t _generation = 0;
   std::uint64_t _indexGeneration = 0;
   int _dropped = 0;
@@ -320,7 +353,14 @@ class VYNAppReference : public QObject {
   std::vector<Worker> _workers;
   // The indexes that workers have built and the window's thread has not taken yet.
   std::mutex _arrivedLock;
-  std::vector<std::pair<std::uint64_t, std::shared_ptr<VYNLQReferenceIndex>>> _arrivedIndexes;
+  // What the workers built, waiting for the window's thread.
+  struct Arrival {
+    std::uint64_t generation = 0;
+    std::shared_ptr<VYNLQReferenceIndex> index;
+    std::shared_ptr<VYNLQLanguage> language;
+    std::shared_ptr<std::function<std::string(const VYNLQReferenceItem&)>> helpIds;
+  };
+  std::vector<Arrival> _arrived;
   std::unique_ptr<VYNLQFindWindow> _find;
   std::unique_ptr<VYNLQCompletionPopup> _popup;
   VYNLQUsedByView* _usedBy = nullptr;

@@ -8,9 +8,11 @@ class VYNAppWindow;
 
 /// Adds the reference to every main window made afterwards: Tools > Find... (Ctrl+Shift+F),
 /// a "Used by" dock for the type that the dictionary browser shows, and completion in the
-/// formula editor (Ctrl+Space, and after "." or "->"). The index is built once per opened
-/// knowledge base, by a worker thread, from the model read when the knowledge base opens;
-/// until it is there, Find, completion and "Used by" say that it is being built.
+/// formula editor (Ctrl+Space, and after "." or "->") by the type of the path before the caret,
+/// with the language's hints, hover, go to definition (F12), member warnings and quick fix
+/// (VYNAppLanguage.h). The index and the language over it are built once per opened knowledge
+/// base, by a worker thread, from the model read when the knowledge base opens; until they are
+/// there, Find, completion and "Used by" say that the index is being built.
 void VYNRegisterReferenceExtension();
 
 /// Where the index of a window stands.

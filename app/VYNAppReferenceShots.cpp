@@ -1,5 +1,6 @@
 // vynlq-reference-shots KB_DIR OUT_DIR: pictures of vynlq-app's Find window and of completion
-// in its formula editor, on a knowledge base: find.png and completion.png.
+// in its formula editor, and of a member warning, on a knowledge base: find.png, completion.png
+// and member-warning.png.
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -11,6 +12,7 @@
 #include <QTest>
 #include <iostream>
 
+#include "VYNAppProblems.h"
 #include "VYNAppReference.h"
 #include "VYNAppWindow.h"
 #include "VYNFormulaDialog.h"
@@ -80,6 +82,22 @@ int main(int argc, char** argv) {
   QTest::qWait(100);
   if (!withPopup(&window, window.findChild<QListWidget*>("completion")).save(out + "/completion.png")) {
     std::cerr << "cannot write " << (out + "/completion.png").toStdString() << '\n';
+    return 1;
+  }
+  // A member that names nothing on its type: underlined, listed in the Problems dock, with the
+  // hover text of the warning.
+  QTest::keyClick(window.findChild<QListWidget*>("completion"), Qt::Key_Escape);
+  editor->setFocus();
+  QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClick(editor, Qt::Key_Backspace);
+  QTest::keyClicks(editor, "Result = Hole.Diamter * 2");
+  if (auto* popup = window.findChild<QListWidget*>("completion"); popup != nullptr && popup->isVisible())
+    QTest::keyClick(popup, Qt::Key_Escape);
+  window.Problems()->show();
+  window.Problems()->raise();
+  QTest::qWait(300);
+  if (!window.grab().save(out + "/member-warning.png")) {
+    std::cerr << "cannot write " << (out + "/member-warning.png").toStdString() << '\n';
     return 1;
   }
   return 0;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Remakes the README's pictures of the Find window and of the editor's completion, on the
-# bundled sample knowledge base, under a virtual X server: docs/images/find.png, completion.png.
+# Remakes the README's pictures of the Find window, of the editor's completion and of a member
+# warning, on the bundled sample knowledge base, under a virtual X server: docs/images/find.png,
+# completion.png, member-warning.png.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake --build build --target vynlq-reference-shots -j6 >/dev/null

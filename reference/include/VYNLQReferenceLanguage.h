@@ -3,15 +3,16 @@
 
 // What an editor of formulas knows about the language: the member path before the caret
 // resolved step by step, completion by type, parameter hints, hover texts, definitions and
-// member warnings. Everything is answered from the reference index; words are delimited by the
-// module's formula editor, so the language's separators are the editor's own.
+// member warnings. Everything is answered from the reference index; words end where the
+// module's formula editor ends its plain token, so the language's separators are the editor's own.
 //
 //   VYNLQLanguage language(*index);
 //   VYNLQCompletionList list = language.Complete("Result = Hole.", 14);
 //   for (const VYNLQMemberWarning& warning : language.Lint(formula)) ...
 //
 // Positions are counted in characters (code points) of the formula, from 0; a caret out of
-// range counts as the nearest end. An object answers from one thread at a time.
+// range counts as the nearest end. The object holds no host object and may answer from any
+// thread (see VYNLQLanguagePrepare for making one on another thread).
 
 #include <cstddef>
 #include <functional>
@@ -156,13 +157,19 @@ class VYNLQLanguage {
   std::string HelpId(const VYNLQReferenceItem& item) const;
 
  private:
+  friend void VYNLQLanguagePrepare();
   struct Words;
   struct Engine;
   const VYNLQReferenceIndex& _index;
   std::function<std::string(const VYNLQReferenceItem&)> _helpIds;
-  std::unique_ptr<Words> _words;
+  const Words* _words;
   std::unique_ptr<Engine> _engine;
 };
+
+/// Asks the module's formula editor which characters end a word, once in the process (the first
+/// language does it otherwise). The editor is a dialog control of the host: a program that makes
+/// languages on other threads calls this first on the thread that owns the host's dialogs.
+void VYNLQLanguagePrepare();
 
 /// An index of a knowledge base and the language answers over it.
 struct VYNLQOpenedLanguage {

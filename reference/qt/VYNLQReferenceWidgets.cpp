@@ -1,10 +1,14 @@
 #include "VYNLQReferenceWidgets.h"
 
 #include <QHeaderView>
+#include <QLabel>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QShortcut>
 #include <QVBoxLayout>
+
+#include "VYNLQEditorDlg.h"
+#include "VYNLQLanguageWidgets.h"
 
 namespace {
 
@@ -163,35 +167,95 @@ VYNLQCompletionPopup::VYNLQCompletionPopup(const VYNLQReferenceIndex& index, QWi
 }
 
 void VYNLQCompletionPopup::SetIndex(const VYNLQReferenceIndex* index) {
-  _index = index;
+  std::unique_ptr<VYNLQLanguage> own = index == nullptr ? nullptr : std::make_unique<VYNLQLanguage>(*index);
+  setLanguage(own.get());
+  _ownLanguage = std::move(own);
+}
+
+void VYNLQCompletionPopup::SetLanguage(const VYNLQLanguage* language) {
+  setLanguage(language);
+  _ownLanguage.reset();
+}
+
+void VYNLQCompletionPopup::setLanguage(const VYNLQLanguage* language) {
+  _language = language;
   _completion = {};
+  _list = {};
   clear();
   hide();
 }
 
-VYNLQCompletionPopup::VYNLQCompletionPopup(QWidget* parent) : QListWidget(parent), _index(nullptr) {
+VYNLQCompletionPopup::VYNLQCompletionPopup(QWidget* parent) : QListWidget(parent) {
   setObjectName(QStringLiteral("completion"));
   setWindowFlags(Qt::Popup);
-  setMinimumWidth(420);
+  setMinimumWidth(640);
+  setMinimumHeight(220);
+  // The pane sits in a margin of the list's own, so that the popup stays one list widget.
+  _pane = new QLabel(this);
+  _pane->setObjectName(QStringLiteral("completionPane"));
+  _pane->setWordWrap(true);
+  _pane->setTextFormat(Qt::PlainText);
+  _pane->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  _pane->setMargin(6);
+  _pane->setAutoFillBackground(true);
+  _pane->setBackgroundRole(QPalette::AlternateBase);
+  setViewportMargins(0, 0, 240, 0);
   connect(this, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) { Accept(row(item)); });
+  connect(this, &QListWidget::currentRowChanged, this, [this](int row) { describe(row); });
+}
+
+VYNLQCompletionPopup::~VYNLQCompletionPopup() {
+  // The rows go before the language they came from.
+  clear();
+}
+
+void VYNLQCompletionPopup::resizeEvent(QResizeEvent* event) {
+  QListWidget::resizeEvent(event);
+  const QRect inside = contentsRect();
+  _pane->setGeometry(inside.right() - 239, inside.top(), 240, inside.height());
+}
+
+void VYNLQCompletionPopup::describe(int row) {
+  if (row < 0 || row >= static_cast<int>(_list.candidates.size())) {
+    _pane->clear();
+    return;
+  }
+  const VYNLQCandidate& candidate = _list.candidates[static_cast<std::size_t>(row)];
+  QString text = qt(candidate.label) + QStringLiteral("\n") + qt(candidate.detail);
+  if (!candidate.inheritedFrom.empty()) text += QStringLiteral("\nfrom ") + qt(candidate.inheritedFrom);
+  if (!candidate.description.empty() && candidate.description != candidate.detail)
+    text += QStringLiteral("\n\n") + qt(candidate.description);
+  text += QStringLiteral("\n\nHelp: ") + (candidate.helpId.empty() ? QStringLiteral("none") : qt(candidate.helpId));
+  _pane->setText(text);
 }
 
 bool VYNLQCompletionPopup::Open(VYNLQEditorDlg* editor) {
   _editor = editor;
-  _completion = {};
   clear();
-  if (_index == nullptr) {
+  _completion = {};
+  _list = {};
+  if (editor == nullptr) return false;
+  if (_language == nullptr) {
     addNotice(this);
     show();
     setFocus();
     return true;
   }
-  _completion = VYNLQReferenceComplete(*_index, editor);
-  for (const VYNLQReferenceCompletion::Candidate& candidate : _completion.candidates) {
-    auto* row = new QListWidgetItem(qt(candidate.text) + QStringLiteral("    ") +
-                                        QString::fromLatin1(VYNLQReferenceKindName(candidate.item->kind)) +
-                                        QStringLiteral(" · ") + descriptionOf(*candidate.item),
-                                    this);
+  int start = 0;
+  int end = 0;
+  editor->GetSelection(start, end);
+  const VYNUnicodeString text = editor->GetText();
+  _list = _language->Complete(text, end);
+  _completion.start = _list.start;
+  _completion.end = _list.end;
+  _completion.token = text.SubString(_list.start, _list.end - _list.start).ConvertToChar();
+  _completion.member = _list.member;
+  for (const VYNLQCandidate& candidate : _list.candidates) {
+    _completion.candidates.push_back({candidate.insertText, candidate.item, VYNLQReferenceMatch::ExactName});
+    QString line = qt(candidate.label) + QStringLiteral("    ") + QString::fromLatin1(VYNLQCandidateKindName(candidate.kind)) +
+                   QStringLiteral(" · ") + qt(candidate.detail);
+    if (!candidate.inheritedFrom.empty()) line += QStringLiteral("  (") + qt(candidate.inheritedFrom) + QStringLiteral(")");
+    auto* row = new QListWidgetItem(VYNLQKindIcon(candidate.kind), line, this);
     row->setToolTip(plainToolTip(placeOf(*candidate.item)));
   }
   if (_completion.candidates.empty()) {
@@ -199,6 +263,7 @@ bool VYNLQCompletionPopup::Open(VYNLQEditorDlg* editor) {
     return false;
   }
   setCurrentRow(0);
+  describe(0);
   show();
   setFocus();
   return true;

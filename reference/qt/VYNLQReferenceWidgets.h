@@ -10,11 +10,15 @@
 #include <QTreeWidget>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "VYNLQReferenceEditing.h"
 #include "VYNLQReferenceIndex.h"
+#include "VYNLQReferenceLanguage.h"
 
 class QKeyEvent;
+class QLabel;
+class QResizeEvent;
 class QLineEdit;
 class VYNLQEditorDlg;
 
@@ -68,15 +72,23 @@ class VYNLQUsedByView : public QTreeWidget {
   std::vector<const VYNLQReferenceItem*> _leaves;
 };
 
-/// The candidates for the token under the caret of a formula editor, in a popup list; Enter,
-/// Tab or a double click accepts one through the editor's own insertion, Escape closes.
+/// The candidates for the word before the caret of a formula editor, by the type of the path
+/// before it (VYNLQLanguage::Complete), in a popup list: each with its kind's icon and a detail
+/// line (type or signature), and a side pane with the current one's description and help
+/// identifier. Enter, Tab or a double click accepts one through the editor's own insertion,
+/// Escape closes.
 class VYNLQCompletionPopup : public QListWidget {
  public:
-  VYNLQCompletionPopup(const VYNLQReferenceIndex& index, QWidget* parent = nullptr);
-  /// Without an index yet (SetIndex gives one).
+  /// Over a language of its own on `index`.
+  explicit VYNLQCompletionPopup(const VYNLQReferenceIndex& index, QWidget* parent = nullptr);
+  /// Without an index yet (SetIndex or SetLanguage gives one).
   explicit VYNLQCompletionPopup(QWidget* parent = nullptr);
-  /// Answers from `index` (null: being built) from now on; an open list closes.
+  ~VYNLQCompletionPopup() override;
+  /// Answers from a language of its own over `index` (null: being built) from now on; an open
+  /// list closes.
   void SetIndex(const VYNLQReferenceIndex* index);
+  /// Answers from `language` (null: being built), which must outlive its use, from now on.
+  void SetLanguage(const VYNLQLanguage* language);
 
   /// Fills the list for the editor's caret and shows it; answers false (and stays hidden)
   /// when there is no candidate. While the index is being built, the list shows one line
@@ -85,6 +97,10 @@ class VYNLQCompletionPopup : public QListWidget {
   /// Accepts the candidate of `row` (the current row when -1) and closes.
   bool Accept(int row = -1);
   const VYNLQReferenceCompletion& Completion() const { return _completion; }
+  /// The candidates shown, in their rows' order.
+  const VYNLQCompletionList& Candidates() const { return _list; }
+  /// The side pane: the current candidate's description and help identifier.
+  QLabel* Pane() const { return _pane; }
   /// Called after a candidate replaced the token.
   void SetAccepted(std::function<void()> accepted) { _accepted = std::move(accepted); }
 
@@ -94,11 +110,18 @@ class VYNLQCompletionPopup : public QListWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
  private:
-  const VYNLQReferenceIndex* _index;
+  void setLanguage(const VYNLQLanguage* language);
+  void describe(int row);
+
+  std::unique_ptr<VYNLQLanguage> _ownLanguage;
+  const VYNLQLanguage* _language = nullptr;
   VYNLQEditorDlg* _editor = nullptr;
   VYNLQReferenceCompletion _completion;
+  VYNLQCompletionList _list;
+  QLabel* _pane = nullptr;
   std::function<void()> _accepted;
 };
 

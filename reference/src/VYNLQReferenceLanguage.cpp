@@ -1,10 +1,12 @@
 #include "VYNLQReferenceLanguage.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <mutex>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "VYNDialog.h"
 #include "VYNKnowledgeSession.h"
@@ -106,6 +108,18 @@ std::size_t levenshtein(const std::u32string& a, const std::u32string& b) {
   return row[b.size()];
 }
 
+// A name folded for comparison: ASCII by its lower case, anything else through the reference's
+// folding (case folded, accents removed).
+std::u32string fold(std::string_view name) {
+  std::u32string folded;
+  folded.reserve(name.size());
+  for (const unsigned char c : name) {
+    if (c >= 0x80) return vynref::Fold(name);
+    folded.push_back(static_cast<char32_t>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c));
+  }
+  return folded;
+}
+
 // The farthest a suggestion may be from the name written.
 std::size_t nearEnough(std::size_t length) { return std::max<std::size_t>(1, length / 3); }
 
@@ -136,50 +150,53 @@ const char* VYNLQCandidateKindName(VYNLQCandidateKind kind) {
   return "type";
 }
 
-std::size_t VYNLQNameDistance(std::string_view a, std::string_view b) {
-  return levenshtein(vynref::Fold(a), vynref::Fold(b));
-}
+std::size_t VYNLQNameDistance(std::string_view a, std::string_view b) { return levenshtein(fold(a), fold(b)); }
 
 // --- Words: the module's editor delimits them ----------------------------------------------------
 
-// A private formula editor that is shown a window of the formula around a position and asked for
-// its plain token there. The window grows until the token no longer touches its edge, so a
-// word costs about its own length whatever the length of the formula.
+// Which characters end a word, as the module's formula editor decides in its plain mode: it
+// is asked once in the process, for every ASCII character and for one beyond, with a private
+// editor that lives only while it answers (and so is never shown by a window system). Beyond
+// ASCII the editor compares no character with its separators, so one answer stands for all.
 struct VYNLQLanguage::Words {
-  Words() : window(new VYNDlgDialog(nullptr, "languageWords")), editor(new VYNLQEditorDlg(window, "editor", 0)) {}
-  ~Words() { delete window; }
-  Words(const Words&) = delete;
-  Words& operator=(const Words&) = delete;
-
-  int tokenLength(const Chars& chars, int from, int to, int caret) const {
-    editor->SetText(VYNUnicodeString(chars.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from))), 0);
-    editor->SetSelection(caret, caret);
-    VYNUnicodeString token;
-    editor->GetTokenBelowCursor(token, 0);
-    return token.GetLengthInChar();
+  static const Words& Get() {
+    static const Words words;
+    return words;
   }
+
+  Words() {
+    auto* window = new VYNDlgDialog(nullptr, "languageWords");
+    auto* editor = new VYNLQEditorDlg(window, "editor", 0);
+    const auto separates = [editor](char32_t c) {
+      editor->SetText(VYNUnicodeString(std::u32string{U'a', c, U'b'}), 0);
+      editor->SetSelection(1, 1);
+      VYNUnicodeString token;
+      editor->GetTokenBelowCursor(token, 0);
+      return token.GetLengthInChar() == 1;
+    };
+    for (char32_t c = 0; c < 128; ++c) ascii[c] = separates(c);
+    beyondAscii = separates(U'\u00e9');
+    delete window;
+  }
+
+  bool Separates(char32_t c) const { return c < 128 ? ascii[c] : beyondAscii; }
 
   // Where the word that ends at `position` begins.
   int WordStart(const Chars& chars, int position) const {
-    for (int span = 64;; span *= 2) {
-      const int from = std::max(0, position - span);
-      const int length = tokenLength(chars, from, position, position - from);
-      if (length < position - from || from == 0) return position - length;
-    }
+    int start = position;
+    while (start > 0 && !Separates(chars[static_cast<std::size_t>(start - 1)])) --start;
+    return start;
   }
   // Where the word that begins at `position` ends.
   int WordEnd(const Chars& chars, int position) const {
     const int size = static_cast<int>(chars.size());
-    for (int span = 64;; span *= 2) {
-      const int to = std::min(size, position + span);
-      const int length = tokenLength(chars, position, to, 0);
-      if (length < to - position || to == size) return position + length;
-    }
+    int end = position;
+    while (end < size && !Separates(chars[static_cast<std::size_t>(end)])) ++end;
+    return end;
   }
 
-  VYNDlgDialog* window;
-  VYNLQEditorDlg* editor;
-  std::mutex lock;  // one word at a time
+  std::array<bool, 128> ascii{};
+  bool beyondAscii = false;
 };
 
 namespace {
@@ -203,7 +220,7 @@ int backquoteOpening(const Chars& chars, int end) {
 
 // What the language object computes, kept out of the header.
 struct VYNLQLanguage::Engine {
-  Engine(const VYNLQLanguage& language, VYNLQLanguage::Words& words) : _language(language), _index(language.Index()), _words(words) {}
+  Engine(const VYNLQLanguage& language, const VYNLQLanguage::Words& words) : _language(language), _index(language.Index()), _words(words) {}
 
   // The path whose last name ends at `end`, root first.
   std::vector<Segment> PathEndingAt(const Chars& chars, int end) const {
@@ -242,7 +259,7 @@ struct VYNLQLanguage::Engine {
       for (const VYNLQReferenceItem& item : _index.Items()) {
         if (rootRank(item.kind) > 3) continue;
         _roots.exact[item.name].push_back(&item);
-        _roots.folded[vynref::Fold(item.name)].push_back(&item);
+        _roots.folded[fold(item.name)].push_back(&item);
       }
     });
     return _roots;
@@ -263,7 +280,7 @@ struct VYNLQLanguage::Engine {
     if (const VYNLQReferenceItem* type = _index.FindType(name)) return type;
     const Names& roots = RootNames();
     if (auto found = roots.exact.find(name); found != roots.exact.end()) return best(found->second);
-    if (auto found = roots.folded.find(vynref::Fold(name)); found != roots.folded.end()) {
+    if (auto found = roots.folded.find(fold(name)); found != roots.folded.end()) {
       // A type named without case and accents is still found by its own name.
       const VYNLQReferenceItem* item = best(found->second);
       if (item->kind == VYNLQReferenceKind::Type)
@@ -273,24 +290,58 @@ struct VYNLQLanguage::Engine {
     return nullptr;
   }
 
-  // The type and its bases, nearest first.
-  std::vector<const VYNLQReferenceItem*> Lineage(const VYNLQReferenceItem& type) const {
+  // The members of a type and its bases, one per key, nearest first, with their folded names:
+  // made the first time a type needs more than its own members (a name that is not one of them,
+  // completion, a suggestion), and kept for the next times, which retyping the same formula makes.
+  struct MemberEntry {
+    const VYNLQReferenceItem* member;
+    const VYNLQReferenceItem* owner;
+    std::u32string folded;
+  };
+  struct MemberTable {
+    std::vector<MemberEntry> entries;
+    std::unordered_map<std::string_view, std::size_t> byName;
+    std::unordered_map<std::u32string, std::size_t> byFolded;
+  };
+
+  std::shared_ptr<const MemberTable> Table(const VYNLQReferenceItem& type) const {
+    {
+      const std::lock_guard<std::mutex> guard(_tablesLock);
+      if (auto found = _tables.find(&type); found != _tables.end()) return found->second;
+    }
+    auto table = std::make_shared<MemberTable>();
+    std::unordered_set<std::string_view> keys;
     std::vector<const VYNLQReferenceItem*> lineage{&type};
     for (const VYNLQReferenceItem* base : _index.BaseChain(type)) lineage.push_back(base);
-    return lineage;
+    for (const VYNLQReferenceItem* owner : lineage)
+      for (const VYNLQReferenceItem* member : _index.Members(*owner)) {
+        // A base's member that a nearer type redefines is the nearer one's.
+        if (!isMember(*member) || !keys.insert(member->attribute).second) continue;
+        table->entries.push_back({member, owner, fold(member->name)});
+      }
+    for (std::size_t at = 0; at < table->entries.size(); ++at) {
+      table->byName.try_emplace(table->entries[at].member->name, at);
+      table->byFolded.try_emplace(table->entries[at].folded, at);
+    }
+    const std::lock_guard<std::mutex> guard(_tablesLock);
+    // A bound on what a long session keeps: the tables of types used again are made again.
+    if (_tables.size() >= 128) _tables.clear();
+    _tables.emplace(&type, table);
+    return table;
   }
 
   // The member `name` of `type` or of a base, and the type it was found on.
   std::pair<const VYNLQReferenceItem*, const VYNLQReferenceItem*> FindMember(const VYNLQReferenceItem& type,
                                                                              const std::string& name) const {
-    const std::vector<const VYNLQReferenceItem*> lineage = Lineage(type);
-    for (const VYNLQReferenceItem* owner : lineage)
-      for (const VYNLQReferenceItem* member : _index.Members(*owner))
-        if (isMember(*member) && member->name == name) return {member, owner};
-    const std::u32string folded = vynref::Fold(name);
-    for (const VYNLQReferenceItem* owner : lineage)
-      for (const VYNLQReferenceItem* member : _index.Members(*owner))
-        if (isMember(*member) && vynref::Fold(member->name) == folded) return {member, owner};
+    // The type's own members first: most paths name one, and its bases need not be walked.
+    for (const VYNLQReferenceItem* member : _index.Members(type))
+      if (isMember(*member) && member->name == name) return {member, &type};
+    const std::shared_ptr<const MemberTable> table = Table(type);
+    const auto pick = [&table](std::size_t at) {
+      return std::pair{table->entries[at].member, table->entries[at].owner};
+    };
+    if (auto found = table->byName.find(name); found != table->byName.end()) return pick(found->second);
+    if (auto found = table->byFolded.find(fold(name)); found != table->byFolded.end()) return pick(found->second);
     return {nullptr, nullptr};
   }
 
@@ -379,22 +430,19 @@ struct VYNLQLanguage::Engine {
   }
 
   void MemberCandidates(VYNLQCompletionList& list, const VYNLQReferenceItem& type, std::size_t limit) const {
-    const std::u32string prefix = vynref::Fold(list.prefix);
+    const std::u32string prefix = fold(list.prefix);
     std::vector<VYNLQCandidate> starting;
     std::vector<VYNLQCandidate> containing;
-    std::set<std::string> offered;
-    for (const VYNLQReferenceItem* owner : Lineage(type)) {
-      for (const VYNLQReferenceItem* member : _index.Members(*owner)) {
-        if (!isMember(*member) || (list.arrow && member->kind != VYNLQReferenceKind::Method)) continue;
-        // A base's member that a nearer type redefines is the nearer one's.
-        if (!offered.insert(member->attribute).second) continue;
-        const std::u32string folded = vynref::Fold(member->name);
-        const bool starts = folded.starts_with(prefix);
-        if (!starts && !vynref::IsSubsequence(prefix, folded)) continue;
-        VYNLQCandidate candidate = Candidate(*member, *candidateKindOf(member->kind));
-        if (owner != &type) candidate.inheritedFrom = owner->entry;
-        (starts ? starting : containing).push_back(std::move(candidate));
-      }
+    for (const MemberEntry& entry : Table(type)->entries) {
+      const VYNLQReferenceItem& member = *entry.member;
+      if (list.arrow && member.kind != VYNLQReferenceKind::Method) continue;
+      const bool starts = entry.folded.starts_with(prefix);
+      if (!starts && !vynref::IsSubsequence(prefix, entry.folded)) continue;
+      std::vector<VYNLQCandidate>& group = starts ? starting : containing;
+      if (limit != 0 && group.size() >= limit) continue;
+      VYNLQCandidate candidate = Candidate(member, *candidateKindOf(member.kind));
+      if (entry.owner != &type) candidate.inheritedFrom = entry.owner->entry;
+      group.push_back(std::move(candidate));
     }
     for (auto* group : {&starting, &containing})
       for (VYNLQCandidate& candidate : *group) {
@@ -427,39 +475,44 @@ struct VYNLQLanguage::Engine {
     }
   }
 
-  // The nearest member of the type and its bases to `name`, when one is near enough.
+  // The nearest member of the type and its bases to `name`, when one is near enough; the
+  // nearest type's first at the smallest distance.
   std::string Suggestion(const VYNLQReferenceItem& type, const std::string& name, bool methodsOnly) const {
-    const std::u32string folded = vynref::Fold(name);
-    const std::size_t bound = nearEnough(folded.size());
+    const std::u32string folded = fold(name);
     std::string best;
-    std::size_t bestDistance = bound + 1;
-    for (const VYNLQReferenceItem* owner : Lineage(type))
-      for (const VYNLQReferenceItem* member : _index.Members(*owner)) {
-        if (!isMember(*member) || (methodsOnly && member->kind != VYNLQReferenceKind::Method)) continue;
-        const std::u32string other = vynref::Fold(member->name);
-        const std::size_t gap = other.size() > folded.size() ? other.size() - folded.size() : folded.size() - other.size();
-        if (gap >= bestDistance) continue;
-        const std::size_t distance = levenshtein(folded, other);
-        if (distance < bestDistance) {
-          bestDistance = distance;
-          best = member->name;
-        }
-      }
+    std::size_t bestDistance = nearEnough(folded.size()) + 1;
+    for (const MemberEntry& entry : Table(type)->entries) {
+      if (methodsOnly && entry.member->kind != VYNLQReferenceKind::Method) continue;
+      const std::u32string& other = entry.folded;
+      const std::size_t gap = other.size() > folded.size() ? other.size() - folded.size() : folded.size() - other.size();
+      if (gap >= bestDistance) continue;
+      const std::size_t distance = levenshtein(folded, other);
+      if (distance >= bestDistance) continue;
+      bestDistance = distance;
+      best = entry.member->name;
+      // Nothing is nearer than one edit: the name itself would have been found.
+      if (distance <= 1) break;
+    }
     return best;
   }
 
   const VYNLQLanguage& _language;
   const VYNLQReferenceIndex& _index;
-  VYNLQLanguage::Words& _words;
+  const VYNLQLanguage::Words& _words;
   mutable std::once_flag _rootsBuilt;
   mutable Names _roots;
+  mutable std::mutex _tablesLock;
+  mutable std::unordered_map<const VYNLQReferenceItem*, std::shared_ptr<const MemberTable>> _tables;
 };
 
 VYNLQLanguage::VYNLQLanguage(const VYNLQReferenceIndex& index, std::function<std::string(const VYNLQReferenceItem&)> helpIds)
     : _index(index),
       _helpIds(std::move(helpIds)),
-      _words(std::make_unique<Words>()),
-      _engine(std::make_unique<Engine>(*this, *_words)) {}
+      _words(&Words::Get()),
+      _engine(std::make_unique<Engine>(*this, *_words)) {
+  // The names that can begin a path are read once, with the object rather than at the first answer.
+  _engine->RootNames();
+}
 
 VYNLQLanguage::~VYNLQLanguage() = default;
 
@@ -472,7 +525,6 @@ int clampCaret(const Chars& chars, int caret) { return std::clamp(caret, 0, stat
 std::string VYNLQLanguage::HelpId(const VYNLQReferenceItem& item) const { return _helpIds ? _helpIds(item) : ""; }
 
 VYNLQResolution VYNLQLanguage::Resolve(const VYNUnicodeString& text, int caret) const {
-  const std::lock_guard<std::mutex> guard(_words->lock);
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   caret = clampCaret(chars, caret);
@@ -486,7 +538,6 @@ VYNLQResolution VYNLQLanguage::Resolve(const VYNUnicodeString& text, int caret) 
 }
 
 VYNLQCompletionList VYNLQLanguage::Complete(const VYNUnicodeString& text, int caret, std::size_t limit) const {
-  const std::lock_guard<std::mutex> guard(_words->lock);
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   caret = clampCaret(chars, caret);
@@ -574,7 +625,6 @@ void splitParameters(VYNLQSignatureHelp& help) {
 }  // namespace
 
 std::optional<VYNLQSignatureHelp> VYNLQLanguage::SignatureHelp(const VYNUnicodeString& text, int caret) const {
-  const std::lock_guard<std::mutex> guard(_words->lock);
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   caret = clampCaret(chars, caret);
@@ -633,7 +683,6 @@ std::string hoverText(const VYNLQPathStep& step) {
 }  // namespace
 
 std::optional<VYNLQHover> VYNLQLanguage::Hover(const VYNUnicodeString& text, int position) const {
-  const std::lock_guard<std::mutex> guard(_words->lock);
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   position = clampCaret(chars, position);
@@ -657,7 +706,6 @@ std::optional<VYNLQDefinition> VYNLQLanguage::Definition(const VYNUnicodeString&
 }
 
 std::vector<VYNLQMemberWarning> VYNLQLanguage::Lint(const VYNUnicodeString& text) const {
-  const std::lock_guard<std::mutex> guard(_words->lock);
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   const int size = static_cast<int>(chars.size());
@@ -775,6 +823,8 @@ std::function<std::string(const VYNLQReferenceItem&)> VYNLQReferenceHelpIds(cons
     return "";
   };
 }
+
+void VYNLQLanguagePrepare() { (void)VYNLQLanguage::Words::Get(); }
 
 VYNLQOpenedLanguage VYNLQOpenLanguage(const std::string& folder, std::vector<std::string>& errors) {
   VYNLQOpenedLanguage opened;

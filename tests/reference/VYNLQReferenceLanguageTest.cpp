@@ -248,6 +248,41 @@ TEST_F(LanguageTest, AnyTextGetsAnAnswer) {
   EXPECT_EQ(Language().Lint(VYNUnicodeString("Fillet" + std::string(20000, '.'))).size(), 0u);
 }
 
+// A chain of 200,000 types, each with an attribute "a" of another type of the chain: members
+// are found at its far end, warned of and completed, and nothing goes as deep as the chain.
+TEST(DeepChainLanguage, MembersOfTheFarthestBaseAreFoundAndCompleted) {
+  constexpr int kCount = 200000;
+  std::vector<VYNLQReferenceItem> items;
+  for (int i = 0; i < kCount; ++i) {
+    VYNLQReferenceItem type;
+    type.kind = VYNLQReferenceKind::Type;
+    type.dictionary = type.dictionaryInternal = "Big";
+    type.entry = type.name = "T" + std::to_string(i);
+    type.baseType = i == 0 ? "" : "T" + std::to_string(i - 1);
+    VYNLQReferenceItem member = type;
+    member.kind = VYNLQReferenceKind::Attribute;
+    member.baseType.clear();
+    member.attribute = member.name = i == 0 ? "root" : "a";
+    member.typeName = "T" + std::to_string((i * 7) % kCount);
+    member.featureTypeReference = true;
+    items.push_back(std::move(type));
+    items.push_back(std::move(member));
+  }
+  const std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::FromItems(std::move(items));
+  auto language = std::make_unique<VYNLQLanguage>(*index);
+  const std::string last = "T" + std::to_string(kCount - 1);
+  const VYNUnicodeString path(last + ".a.ROOT");
+  EXPECT_EQ(language->Resolve(path, path.GetLengthInChar()).resolved, 3u);
+  EXPECT_EQ(language->Lint(VYNUnicodeString(last + ".rot")).at(0).message,
+            "`" + last + "` has no member `rot`; did you mean `root`?");
+  const VYNLQCompletionList list = language->Complete(VYNUnicodeString(last + "."), static_cast<int>(last.size()) + 1);
+  ASSERT_EQ(list.candidates.size(), 2u);
+  EXPECT_EQ(list.candidates[1].label, "root");
+  EXPECT_EQ(list.candidates[1].inheritedFrom, "T0");
+  // The language goes with the chains it linked, before the index.
+  language.reset();
+}
+
 // The bundled knowledge base: completion after "Hole." lists Hole's members, own then inherited.
 class BundledLanguageTest : public ReferenceTest {
  protected:

@@ -24,6 +24,7 @@
 #include <string>
 
 #include "VYNAppReference.h"
+#include "VYNAppWindowFixture.h"
 #include "VYNAppWindow.h"
 #include "VYNDialog.h"
 #include "VYNFormulaDialog.h"
@@ -37,50 +38,9 @@
 
 namespace {
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "VYNReferenceTests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* application = QApplication::instance() != nullptr
-                                         ? static_cast<QApplication*>(QApplication::instance())
-                                         : new QApplication(argc, argv);
-  return *application;
-}
-
-// The main window on the bundled sample knowledge base, with settings thrown away after.
-class AppReferenceTest : public vyntest::LiveObjectTest {
+// The main window on the bundled sample knowledge base.
+class AppReferenceTest : public vyntest::AppWindowTest {
  protected:
-  void SetUp() override {
-    Application();
-    LiveObjectTest::SetUp();
-    VYNRegisterReferenceExtension();
-    _settings = std::make_unique<QSettings>(_scratch.filePath("settings.ini"), QSettings::IniFormat);
-    window = std::make_unique<VYNAppWindow>(_settings.get());
-    window->show();
-    ASSERT_TRUE(window->OpenKnowledgeBase(QString::fromStdString((vyntest::SourceDir() / "kb").string()), true));
-  }
-  void TearDown() override {
-    window.reset();
-    VYNSetReferenceBuildHook(nullptr);
-    LiveObjectTest::TearDown();
-  }
-  // Lets the window's events run until the index of the knowledge base opened last answers.
-  bool WaitForIndex() const {
-    const auto ready = [this] {
-      const VYNReferenceState state = VYNReferenceStateOf(*window);
-      return state.generation != 0 && state.readyGeneration == state.generation;
-    };
-    for (int tries = 0; tries < 2000 && !ready(); ++tries) QTest::qWait(5);
-    return ready();
-  }
-  QPlainTextEdit* EditorWidget() const {
-    return qobject_cast<QPlainTextEdit*>(window->Toolkit().WidgetOf(window->Formula()->Editor()));
-  }
-  VYNLQBrowserDlg* Browser() const { return window->Formula()->Toolbar()->GetBrowser(); }
-  std::string Selected(const char* list) const {
-    return vyntest::SelectedLine(dynamic_cast<VYNDlgSelectorList*>(Browser()->FindChild(list)));
-  }
   // Clicks the line `text` of one of the browser's lists, as the user would.
   void Click(const char* list, const QString& text) const {
     auto* shown = qobject_cast<QListWidget*>(window->Toolkit().WidgetOf(Browser()->FindChild(list)));
@@ -90,12 +50,6 @@ class AppReferenceTest : public vyntest::LiveObjectTest {
     shown->scrollToItem(found.first());
     QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier, shown->visualItemRect(found.first()).center());
   }
-
-  std::unique_ptr<VYNAppWindow> window;
-
- private:
-  QTemporaryDir _scratch;
-  std::unique_ptr<QSettings> _settings;
 };
 
 TEST_F(AppReferenceTest, FindBringsTheBrowserToTheHitAndUsedByFollowsIt) {

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include "VYNLQBrowserDlg.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQReferenceTestBase.h"
+#include "VYNAppWindowFixture.h"
 #include "VYNLQReferenceWidgets.h"
 #include "VYNLQToolbarDlg.h"
 
@@ -26,14 +28,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 namespace {
 
-QApplication& Application() {
-  static int argc = 1;
-  static char name[] = "VYNReferenceTests";
-  static char* argv[] = {name, nullptr};
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  static QApplication* application = new QApplication(argc, argv);
-  return *application;
-}
+QApplication& Application() { return vyntest::ReferenceTestApplication(); }
 
 std::string Selected(VYNLQBrowserDlg* browser, const char* list) {
   return vyntest::SelectedLine(dynamic_cast<VYNDlgSelectorList*>(browser->FindChild(list)));
@@ -198,7 +193,10 @@ TEST_F(HostileTextWidgetsTest, FindUsedByAndCompletionShowMarkupAsWritten) {
   ASSERT_TRUE(VYNUser::Type(editor, VYNUnicodeString("Result = Sol")));
   VYNLQCompletionPopup popup(Index());
   ASSERT_TRUE(popup.Open(editor));
-  EXPECT_NE(popup.item(0)->text().toStdString().find(kImage), std::string::npos) << popup.item(0)->text().toStdString();
+  // The row's detail line and the side pane's description are plain text.
+  EXPECT_NE(popup.item(0)->text().toStdString().find(kBold), std::string::npos) << popup.item(0)->text().toStdString();
+  EXPECT_EQ(popup.Pane()->textFormat(), Qt::PlainText);
+  EXPECT_NE(popup.Pane()->text().toStdString().find(kImage), std::string::npos) << popup.Pane()->text().toStdString();
   EXPECT_NE(Shown(popup.item(0)->toolTip()).find(kBold), std::string::npos) << popup.item(0)->toolTip().toStdString();
   QTest::keyClick(&popup, Qt::Key_Escape);
 }
