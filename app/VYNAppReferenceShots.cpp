@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTreeWidget>
 #include <iostream>
 
 #include "VYNAppProblems.h"
@@ -96,6 +97,15 @@ int main(int argc, char** argv) {
   window.Problems()->show();
   window.Problems()->raise();
   QTest::qWait(300);
+  // The formula's warning in view, below the knowledge base's own.
+  QTreeWidget* problems = window.Problems()->List();
+  for (int line = 0; line < problems->topLevelItemCount(); ++line) {
+    QTreeWidgetItem* item = problems->topLevelItem(line);
+    if (!item->text(0).contains("Diamter")) continue;
+    problems->setCurrentItem(item);
+    problems->scrollToItem(item, QAbstractItemView::PositionAtTop);
+  }
+  QTest::qWait(50);
   if (!window.grab().save(out + "/member-warning.png")) {
     std::cerr << "cannot write " << (out + "/member-warning.png").toStdString() << '\n';
     return 1;
