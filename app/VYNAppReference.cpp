@@ -90,7 +90,7 @@ class VYNAppReference : public QObject {
     _popup->installEventFilter(this);
     _usedBy = new VYNLQUsedByView([this](const VYNLQReferenceItem& item) { show(item); }, _dock);
     _dock->setWidget(_usedBy);
-    // The language asks the module's editor for its separators here, on the window's thread,
+    // The table of word ends is made here, once, on the window's thread,
     // before the workers make languages.
     VYNLQLanguagePrepare();
     _languageFeatures = new VYNAppLanguage(

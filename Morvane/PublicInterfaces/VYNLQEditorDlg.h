@@ -85,6 +85,9 @@ class ExportedByVYNLQBrowser VYNLQEditorDlg : public VYNDlgEditor {
   /// The token under the caret: plain mode (`iMemberPath` 0) stops at every separator;
   /// member-path mode goes on through "." and "->" and answers a backquoted name whole.
   void GetTokenBelowCursor(VYNUnicodeString& oToken, int iMemberPath);
+  /// Whether `iCharacter` ends a token that GetTokenBelowCursor answers, in plain mode
+  /// (`iMemberPath` 0) or in member-path mode.
+  static bool SeparatesTokens(VYNUnicodeChar iCharacter, int iMemberPath);
 
  private:
   friend int EditorVerifyCallback(const VYNUnicodeString& iNewText, void* iClientData);

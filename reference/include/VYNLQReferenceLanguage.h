@@ -166,9 +166,8 @@ class VYNLQLanguage {
   std::unique_ptr<Engine> _engine;
 };
 
-/// Asks the module's formula editor which characters end a word, once in the process (the first
-/// language does it otherwise). The editor is a dialog control of the host: a program that makes
-/// languages on other threads calls this first on the thread that owns the host's dialogs.
+/// Makes the table of the characters that end a word (the module's formula editor's own token
+/// separators), once in the process; the first language does it otherwise.
 void VYNLQLanguagePrepare();
 
 /// An index of a knowledge base and the language answers over it.

@@ -29,17 +29,8 @@ bool pick(VYNDlgSelectorList* list, const std::string& line) {
   return VYNUser::PickText(list, VYNUnicodeString(line));
 }
 
-// The separators that end a token of the formula language (the editor's plain token).
-bool isSeparator(char32_t c) {
-  switch (c) {
-    case '\t': case '\n': case '\r': case ' ': case '"': case '#': case '(': case ')': case '*': case '+':
-    case ',': case '-': case '/': case ':': case ';': case '=': case '>': case '[': case ']': case '{':
-    case '}': case '\'': case '.': case '\\':
-      return true;
-    default:
-      return false;
-  }
-}
+// The separators that end a token of the formula language: the editor's own, of its plain token.
+bool isSeparator(char32_t c) { return VYNLQEditorDlg::SeparatesTokens(VYNUnicodeChar(c), 0); }
 
 // The signature's arguments besides a method's object: "f(x: Real)" has some, "T->m()" none.
 bool takesArguments(const VYNLQReferenceItem& item) {

@@ -8,7 +8,6 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "VYNDialog.h"
 #include "VYNKnowledgeSession.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQReferenceText.h"
@@ -164,19 +163,10 @@ struct VYNLQLanguage::Words {
     return words;
   }
 
+  // The editor's own separators of its plain token.
   Words() {
-    auto* window = new VYNDlgDialog(nullptr, "languageWords");
-    auto* editor = new VYNLQEditorDlg(window, "editor", 0);
-    const auto separates = [editor](char32_t c) {
-      editor->SetText(VYNUnicodeString(std::u32string{U'a', c, U'b'}), 0);
-      editor->SetSelection(1, 1);
-      VYNUnicodeString token;
-      editor->GetTokenBelowCursor(token, 0);
-      return token.GetLengthInChar() == 1;
-    };
-    for (char32_t c = 0; c < 128; ++c) ascii[c] = separates(c);
-    beyondAscii = separates(U'\u00e9');
-    delete window;
+    for (char32_t c = 0; c < 128; ++c) ascii[c] = VYNLQEditorDlg::SeparatesTokens(VYNUnicodeChar(c), 0);
+    beyondAscii = VYNLQEditorDlg::SeparatesTokens(VYNUnicodeChar(U'\u00e9'), 0);
   }
 
   bool Separates(char32_t c) const { return c < 128 ? ascii[c] : beyondAscii; }

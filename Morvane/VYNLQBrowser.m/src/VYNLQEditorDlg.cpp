@@ -57,6 +57,10 @@ int countBackquotes(const VYNUnicodeString& iText, int iFrom, int iTo) {
 
 }  // namespace
 
+bool VYNLQEditorDlg::SeparatesTokens(VYNUnicodeChar iCharacter, int iMemberPath) {
+  return separatesTokens(iCharacter, iMemberPath != 0);
+}
+
 VYNLQEditorDlg::VYNLQEditorDlg(VYNDialog* iParent, const VYNString& iName, unsigned long long iStyle)
     : VYNDlgEditor(iParent, iName, iStyle) {
   AddAnalyseNotificationCB(this, GetEditModifyNotification(), &VYNLQEditorDlg::onEditorModifyNotification2, nullptr);
