@@ -14,6 +14,7 @@
 #include <QStyle>
 #include <QTest>
 #include <QTextBlock>
+#include <algorithm>
 #include <fstream>
 
 #include "VYNAppWindow.h"
@@ -33,12 +34,23 @@ int utf16Position(const QString& text, int characters) {
   return static_cast<int>(QString::fromStdU32String(text.toStdU32String().substr(0, static_cast<std::size_t>(characters))).size());
 }
 
-// Where a person clicks to put the caret at `position` of an editor.
+// Where a person clicks to put the caret at `position` of an editor: on the caret's line, at the pixel
+// nearest the caret that the editor itself maps back to that position (a narrow glyph, such as a space,
+// leaves only a pixel or two on each side of its boundary).
 QPoint caretPoint(QPlainTextEdit* editor, int position) {
   QTextCursor cursor(editor->document());
-  cursor.setPosition(utf16Position(editor->toPlainText(), position));
-  editor->setTextCursor(editor->textCursor());
-  return editor->cursorRect(cursor).center();
+  const int wanted = utf16Position(editor->toPlainText(), position);
+  cursor.setPosition(wanted);
+  const QRect rect = editor->cursorRect(cursor);
+  const QPoint centre = rect.center();
+  const int reach = editor->fontMetrics().averageCharWidth() + rect.width();
+  for (int offset = 0; offset <= reach; ++offset) {
+    for (const int x : {centre.x() - offset, centre.x() + offset}) {
+      const QPoint at(x, centre.y());
+      if (editor->cursorForPosition(at).position() == wanted) return at;
+    }
+  }
+  return centre;
 }
 
 void pumpEvents() {
@@ -105,21 +117,49 @@ bool VYNAppReplayUser::Activate(VYNDlgSelectorList* list, int row) {
   return true;
 }
 
+// Some positions no click reaches (inside a run of spaces, the hit test skips one): from where the
+// click put the caret, the arrows take it the rest of the way, with Shift to carry a selection from
+// `anchor`. Done once the editor shows the wanted caret or selection.
+void arrowTo(QPlainTextEdit* editor, VYNDlgEditor* control, int anchor, int position, Qt::KeyboardModifiers modifiers) {
+  const QString text = editor->toPlainText();
+  const int wanted = utf16Position(text, position);
+  const int from = utf16Position(text, std::min(anchor, position));
+  const int to = utf16Position(text, std::max(anchor, position));
+  for (int steps = static_cast<int>(text.size()); steps > 0 && VYNCommand::IsAlive(control); --steps) {
+    const QTextCursor cursor = editor->textCursor();
+    if (cursor.selectionStart() == from && cursor.selectionEnd() == to) return;
+    const int now = cursor.position();
+    if (now == wanted) return;
+    QTest::keyClick(editor, now < wanted ? Qt::Key_Right : Qt::Key_Left, modifiers);
+    if (editor->textCursor().position() == now) return;
+  }
+}
+
 bool VYNAppReplayUser::MoveCaret(VYNDlgEditor* editor, int position) {
   auto* shown = qobject_cast<QPlainTextEdit*>(usable(editor));
   if (shown == nullptr) return false;
   const QPoint at = caretPoint(shown, position);
   QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+  if (VYNCommand::IsAlive(editor) && usable(editor) == shown) arrowTo(shown, editor, position, position, Qt::NoModifier);
   return true;
 }
 
 bool VYNAppReplayUser::Select(VYNDlgEditor* editor, int start, int end) {
   auto* shown = qobject_cast<QPlainTextEdit*>(usable(editor));
   if (shown == nullptr) return false;
-  // A drag from one end to the other.
-  QTest::mousePress(shown->viewport(), Qt::LeftButton, Qt::NoModifier, caretPoint(shown, start));
-  QTest::mouseMove(shown->viewport(), caretPoint(shown, end));
-  QTest::mouseRelease(shown->viewport(), Qt::LeftButton, Qt::NoModifier, caretPoint(shown, end));
+  const QString text = shown->toPlainText();
+  const QPoint from = caretPoint(shown, start);
+  if (shown->cursorForPosition(from).position() == utf16Position(text, start)) {
+    // A drag from one end to the other.
+    QTest::mousePress(shown->viewport(), Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(shown->viewport(), caretPoint(shown, end));
+    QTest::mouseRelease(shown->viewport(), Qt::LeftButton, Qt::NoModifier, caretPoint(shown, end));
+  } else {
+    // The caret to the start first, then a click with Shift at the other end.
+    if (!MoveCaret(editor, start) || !VYNCommand::IsAlive(editor) || usable(editor) != shown) return true;
+    QTest::mouseClick(shown->viewport(), Qt::LeftButton, Qt::ShiftModifier, caretPoint(shown, end));
+  }
+  if (VYNCommand::IsAlive(editor) && usable(editor) == shown) arrowTo(shown, editor, start, end, Qt::ShiftModifier);
   return true;
 }
 
