@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -18,12 +19,37 @@ namespace {
 // The item data role holding a line's index in AllProblems().
 constexpr int problemRole = Qt::UserRole + 1;
 
+// Lines wrap at the width of the list: a line's height is measured at that width.
+class WrappingDelegate : public QStyledItemDelegate {
+ public:
+  explicit WrappingDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), _view(view) {}
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem wrapped(option);
+    initStyleOption(&wrapped, index);
+    wrapped.features |= QStyleOptionViewItem::WrapText;
+    wrapped.rect = QRect(0, 0, std::max(1, _view->viewport()->width()), 1);
+    const QStyle* style = _view->style();
+    return style->sizeFromContents(QStyle::CT_ItemViewItem, &wrapped, QSize(), _view);
+  }
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QStyleOptionViewItem wrapped(option);
+    wrapped.features |= QStyleOptionViewItem::WrapText;
+    wrapped.textElideMode = Qt::ElideNone;
+    QStyledItemDelegate::paint(painter, wrapped, index);
+  }
+
+ private:
+  QAbstractItemView* _view;
+};
+
 class ProblemList : public QTreeWidget {
  public:
   using QTreeWidget::QTreeWidget;
 
  protected:
-  // Lines wrap to the width of the list: their heights follow it.
+  // Heights follow the width.
   void resizeEvent(QResizeEvent* event) override {
     QTreeWidget::resizeEvent(event);
     scheduleDelayedItemsLayout();
@@ -54,6 +80,7 @@ VYNAppProblems::VYNAppProblems(QWidget* parent) : QDockWidget(tr("Problems"), pa
   list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
   list->header()->setStretchLastSection(true);
   list->header()->setSectionResizeMode(QHeaderView::Stretch);
+  list->setItemDelegate(new WrappingDelegate(list));
   // Enter, or a double click (a single one where the style says so), activates a line.
   connect(list, &QTreeWidget::itemActivated, this,
           [this](QTreeWidgetItem* item, int) { Activate(_list->indexOfTopLevelItem(item)); });

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "VYNAppWindow.h"
@@ -42,8 +43,8 @@ std::function<void(std::uint64_t)> currentBuildHook() {
 
 // The reference's part of one main window; a child of the window, gone with it.
 //
-// The index of each opened knowledge base is built by a worker thread from the model read on
-// the window's thread when the knowledge base opens: the window goes on answering meanwhile,
+// The index of each opened knowledge base is built by a worker thread from the snapshot that
+// the session took when it opened the knowledge base: the window goes on answering meanwhile,
 // the status bar shows that the index is being built, and Find, completion and "Used by" say
 // so until it is there. Each opened knowledge base has a generation number; an index built
 // for an earlier one is dropped when it arrives.
@@ -206,20 +207,30 @@ class VYNAppReference : public QObject {
     std::thread thread([this, snapshot, generation, done] {
       if (const std::function<void(std::uint64_t)> hook = currentBuildHook()) hook(generation);
       std::shared_ptr<VYNLQReferenceIndex> built = VYNLQReferenceIndex::FromSnapshot(*snapshot);
-      // Delivered on the window's thread; this object waits for the thread before it goes, so
-      // that it outlives the posting (a posted call still pending then goes with it).
-      QMetaObject::invokeMethod(this, [this, built, generation] { arrived(built, generation); }, Qt::QueuedConnection);
+      {
+        std::lock_guard<std::mutex> lock(_arrivedLock);
+        _arrivedIndexes.emplace_back(generation, std::move(built));
+      }
+      // The window's thread takes it from there; this object waits for the thread before it
+      // goes, so that it outlives the posting (a posted call still pending then goes with it).
+      QMetaObject::invokeMethod(this, [this] { arrived(); }, Qt::QueuedConnection);
       done->store(true);
     });
     _workers.push_back({std::move(thread), std::move(done)});
   }
 
-  void arrived(const std::shared_ptr<VYNLQReferenceIndex>& built, std::uint64_t generation) {
-    if (generation != _generation) {
-      ++_dropped;
-      return;
+  void arrived() {
+    std::vector<std::pair<std::uint64_t, std::shared_ptr<VYNLQReferenceIndex>>> arrivedIndexes;
+    {
+      std::lock_guard<std::mutex> lock(_arrivedLock);
+      arrivedIndexes.swap(_arrivedIndexes);
     }
-    setIndex(built, generation);
+    for (auto& [generation, built] : arrivedIndexes) {
+      if (generation != _generation)
+        ++_dropped;
+      else
+        setIndex(std::move(built), generation);
+    }
   }
 
   void setIndex(std::shared_ptr<VYNLQReferenceIndex> index, std::uint64_t generation) {
@@ -307,6 +318,9 @@ class VYNAppReference : public QObject {
     std::shared_ptr<std::atomic<bool>> done;
   };
   std::vector<Worker> _workers;
+  // The indexes that workers have built and the window's thread has not taken yet.
+  std::mutex _arrivedLock;
+  std::vector<std::pair<std::uint64_t, std::shared_ptr<VYNLQReferenceIndex>>> _arrivedIndexes;
   std::unique_ptr<VYNLQFindWindow> _find;
   std::unique_ptr<VYNLQCompletionPopup> _popup;
   VYNLQUsedByView* _usedBy = nullptr;

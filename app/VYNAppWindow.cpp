@@ -14,8 +14,11 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
+#include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "VYNAppProblems.h"
@@ -23,17 +26,24 @@
 #include "VYNCommandSelector.h"
 #include "VYNDialog.h"
 #include "VYNFormulaDialog.h"
+#include "VYNKnowledgeBase.h"
+#include "VYNKnowledgeCheck.h"
+#include "VYNKnowledgePlace.h"
 #include "VYNLQBrowserTypeCmd.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQToolbarDlg.h"
 #include "VYNMsgCatalog.h"
 #include "VYNQtToolkit.h"
 #include "VYNStateCommand.h"
+#include "VYNLQBrowserNames.h"
+#include "VYNVersion.h"
 
 namespace {
 
 constexpr int recentCount = 6;
 const char* const recentKey = "knowledgeBases/recent";
+const char* const formulaKey = "session/formula";
+const char* const problemsGroup = "knowledgeBase";
 
 std::vector<VYNAppWindow::Extension>& extensions() {
   static std::vector<VYNAppWindow::Extension> registered;
@@ -53,7 +63,7 @@ QString notAKnowledgeBase(const QString& folder) {
   return {};
 }
 
-// Shows a busy cursor and a status message while it lives.
+// Shows a busy cursor and a status message while it lives; then what `Then` gave, if anything.
 class BusyScope {
  public:
   BusyScope(QStatusBar* bar, const QString& message) : _bar(bar) {
@@ -62,14 +72,19 @@ class BusyScope {
     _bar->repaint();
   }
   ~BusyScope() {
-    _bar->clearMessage();
+    if (_then.isEmpty())
+      _bar->clearMessage();
+    else
+      _bar->showMessage(_then);
     QApplication::restoreOverrideCursor();
   }
+  void Then(const QString& message) { _then = message; }
   BusyScope(const BusyScope&) = delete;
   BusyScope& operator=(const BusyScope&) = delete;
 
  private:
   QStatusBar* _bar;
+  QString _then;
 };
 
 }  // namespace
@@ -89,8 +104,8 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
         // one, and following a type may load another.
         QString loading;
         const std::string& name = control->GetName().Str();
-        if (name == "dicoList" && !line.isEmpty()) loading = tr("Loading the dictionary \u201c%1\u201d\u2026").arg(line);
-        if (name == "browser") loading = tr("Opening the dictionary browser\u2026");
+        if (name == VYNLQBrowserNames::kDictionaryList && !line.isEmpty()) loading = tr("Loading the dictionary \u201c%1\u201d\u2026").arg(line);
+        if (name == VYNLQBrowserNames::kBrowserButton) loading = tr("Opening the dictionary browser\u2026");
         if (name == "browseType" || name == "browseSuperType") loading = tr("Loading the type\u2026");
         if (loading.isEmpty()) return;
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -126,8 +141,7 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
   _problems->OnActivated([this](const QString& said) { statusBar()->showMessage(said, 5000); });
   AddDock(_problems, Qt::BottomDockWidgetArea);
   const QByteArray geometry = this->settings().value("mainWindow/geometry").toByteArray();
-  if (!geometry.isEmpty()) restoreGeometry(geometry);
-  resize(size().expandedTo(QSize(720, 320)));
+  _geometryRestored = !geometry.isEmpty() && restoreGeometry(geometry);
   for (const Extension& extension : extensions()) extension(*this);
 }
 
@@ -163,13 +177,17 @@ void VYNAppWindow::buildMenus() {
   };
   QMenu* file = menuBar()->addMenu(tr("&File"));
   add(file, "open", tr("&Open knowledge base..."), {QKeySequence::Open}, [this] {
-    const QString folder = QFileDialog::getExistingDirectory(this, tr("Open knowledge base"), _folder);
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Open knowledge base"),
+                                                             _lastTried.isEmpty() ? _folder : _lastTried);
     if (!folder.isEmpty()) OpenKnowledgeBase(folder);
   });
   _recentMenu = file->addMenu(tr("Open &recent"));
   add(file, "reload", tr("Re&load"), {QKeySequence::Refresh, QKeySequence("Ctrl+R")}, [this] { Reload(); });
   file->addSeparator();
-  add(file, "quit", tr("&Quit"), {QKeySequence::Quit, QKeySequence("Ctrl+Q")}, [this] { close(); });
+  // Quit closes every window (Find, the dialogs) and ends the application.
+  add(file, "quit", tr("&Quit"), {QKeySequence::Quit, QKeySequence("Ctrl+Q")}, [this] {
+    if (close()) QCoreApplication::quit();
+  });
 
   QMenu* edit = menuBar()->addMenu(tr("&Edit"));
   add(edit, "undo", tr("&Undo"), {QKeySequence::Undo}, [this] {
@@ -217,18 +235,14 @@ void VYNAppWindow::buildMenus() {
   for (const char* name : {"cut", "copy", "paste", "selectAll"}) _actions[name]->setShortcutContext(Qt::WidgetShortcut);
 
   QMenu* tools = menuBar()->addMenu(tr("&Tools"));
-  add(tools, "browser", tr("&Dictionary browser"), {QKeySequence("Ctrl+B")}, [this] { pressToolbarButton("browser"); });
-  add(tools, "wizard", tr("Type &wizard"), {QKeySequence("Ctrl+T")}, [this] { pressToolbarButton("browser2"); });
+  add(tools, "browser", tr("&Dictionary browser"), {QKeySequence("Ctrl+B")}, [this] { pressToolbarButton(VYNLQBrowserNames::kBrowserButton); });
+  add(tools, "wizard", tr("Type &wizard"), {QKeySequence("Ctrl+T")}, [this] { pressToolbarButton(VYNLQBrowserNames::kWizardButton); });
   add(tools, "chooseType", tr("&Choose type..."), {QKeySequence("Ctrl+Shift+T")}, [this] { ChooseType(); });
 
   QMenu* help = menuBar()->addMenu(tr("&Help"));
   add(help, "help", tr("&Contextual help"), {QKeySequence::HelpContents, QKeySequence(Qt::Key_F1)},
       [this] { showHelp(); });
-  add(help, "about", tr("&About"), {}, [this] {
-    QMessageBox::about(this, tr("About"),
-                       tr("VYNLQ formula editor\n\nWrites knowledge-language formulas with the dictionary "
-                          "browser, the type wizard and the type chooser of the VYNLQBrowser module."));
-  });
+  add(help, "about", tr("&About"), {}, [this] { showAbout(); });
   _actions["help"]->setShortcutContext(Qt::ApplicationShortcut);
   _menus = {{"File", file}, {"Edit", edit}, {"Tools", tools}, {"Help", help}};
   fillRecentMenu();
@@ -246,6 +260,9 @@ QAction* VYNAppWindow::Action(const QString& name) const {
 
 void VYNAppWindow::AddDock(QDockWidget* dock, Qt::DockWidgetArea area) {
   addDockWidget(area, dock);
+  // Never narrower than its title and its buttons.
+  const QFontMetrics metrics(dock->font());
+  dock->setMinimumWidth(metrics.horizontalAdvance(dock->windowTitle()) + 2 * (metrics.height() + 8) + 24);
   Menu("Tools")->addSeparator();
   Menu("Tools")->addAction(dock->toggleViewAction());
 }
@@ -277,7 +294,47 @@ void VYNAppWindow::makeSession() {
   _formula = new VYNFormulaDialog(_knowledge.MainWindow());
   _toolkit->Embed(_formula, _formulaHolder);
   _toolkit->Flush();
-  if (QWidget* editor = _toolkit->WidgetOf(_formula->Editor())) editor->setFocus();
+  if (QWidget* editor = _toolkit->WidgetOf(_formula->Editor())) {
+    // A formula stays readable whatever the docks beside it take: 60 columns at least.
+    auto* text = qobject_cast<QPlainTextEdit*>(editor);
+    const int margins = text == nullptr ? 0
+                                        : static_cast<int>(text->document()->documentMargin() * 2) + text->frameWidth() * 2 +
+                                              text->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, text);
+    editor->setMinimumWidth(60 * editor->fontMetrics().averageCharWidth() + margins);
+    editor->setFocus();
+  }
+  // The formula of the last run comes back in the first session.
+  if (!_formulaRestored) {
+    _formulaRestored = true;
+    const QString kept = settings().value(formulaKey).toString();
+    if (!kept.isEmpty()) putFormula(VYNUnicodeString(kept.toStdU32String()));
+  }
+}
+
+void VYNAppWindow::putFormula(const VYNUnicodeString& text) {
+  VYNCallbackScope scope;
+  _formula->Editor()->SetText(text, 0);
+  _formula->Editor()->SetInternalText(text, 1, 0, 1);
+  _formula->Editor()->SetCurseur(-1);
+}
+
+void VYNAppWindow::keepFormula() {
+  if (_formula == nullptr) return;
+  const QString text = fromUnicode(_formula->Editor()->GetText());
+  if (text == _keptFormula) return;
+  // A change of text that the editor did not type comes from an insertion (the browser, the
+  // wizard, completion): the user goes on writing in the editor.
+  if (!_keptFormula.isNull()) returnFocusAfterInsertion();
+  _keptFormula = text;
+  settings().setValue(formulaKey, text);
+}
+
+void VYNAppWindow::returnFocusAfterInsertion() {
+  QWidget* editor = _toolkit->WidgetOf(_formula->Editor());
+  QWidget* focused = QApplication::focusWidget();
+  if (editor == nullptr || focused == nullptr || focused == editor) return;
+  activateWindow();
+  editor->setFocus(Qt::OtherFocusReason);
 }
 
 void VYNAppWindow::endSession() {
@@ -302,17 +359,25 @@ void VYNAppWindow::DetachFormula() {
   Refresh();
 }
 
-QString VYNAppWindow::ShownHelpId() const {
-  const QString prefix = tr("Help: ");
-  const QString shown = _helpLabel->text();
-  return shown.startsWith(prefix) ? shown.mid(prefix.size()) : QString();
+QString VYNAppWindow::HelpTopic(const QString& helpId) {
+  // "nodoc" is the help of what the knowledge base does not document: no topic.
+  if (helpId == QLatin1String("nodoc")) return {};
+  const QString text = HelpText(helpId).trimmed();
+  // The topic is the text's first phrase: "The formula editor: type a formula; ..."
+  const qsizetype end = text.indexOf(QRegularExpression(QStringLiteral("[:;.]( |$)")));
+  return end < 0 ? text : text.left(end);
 }
 
 bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
   _lastErrors.clear();
   const QString absolute = QFileInfo(folder).absoluteFilePath();
+  // A refused folder stays at hand: in Open recent, for Reload and for the Open dialog, so
+  // that the user can mend it and try again.
+  _lastTried = absolute;
+  rememberRecent(absolute);
   if (const QString why = notAKnowledgeBase(absolute); !why.isEmpty()) {
     _lastErrors << why;
+    showKnowledgeBaseProblems(absolute, false);
     if (!quiet) {
       QMessageBox box(QMessageBox::Warning, tr("Open knowledge base"), why, QMessageBox::Ok, this);
       box.setObjectName("openRefused");
@@ -329,6 +394,7 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
   std::unique_ptr<VYNCheckedKnowledgeBase> checked = VYNKnowledgeSession::Check(absolute.toStdString(), errors);
   if (checked == nullptr) {
     for (const std::string& line : errors) _lastErrors << QString::fromStdString(line);
+    showKnowledgeBaseProblems(absolute, false);
     if (!quiet) showBadKnowledgeBase(absolute, _lastErrors);
     Refresh();
     return false;
@@ -345,15 +411,14 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
     _folder.clear();
   } else {
     _folder = absolute;
-    rememberRecent(absolute);
   }
   makeSession();
   if (!formulaText.IsEmpty()) {
-    VYNCallbackScope scope;
-    _formula->Editor()->SetText(formulaText, 0);
-    _formula->Editor()->SetInternalText(formulaText, 1, 0, 1);
-    _formula->Editor()->SetCurseur(-1);
+    putFormula(formulaText);
+    // The editor of the new session starts a new undo log: the user is told so.
+    busy.Then(tr("Opened %1; the formula is kept, its undo history starts again").arg(QFileInfo(_folder).fileName()));
   }
+  showKnowledgeBaseProblems(opened ? _folder : absolute, opened);
   _folderLabel->setText(tr("Knowledge base: %1").arg(QFileInfo(_folder).fileName()));
   _folderLabel->setToolTip(VYNQtToolkit::PlainToolTip(_folder));
   setWindowTitle(tr("%1 \u2014 VYNLQ formula editor").arg(QFileInfo(_folder).fileName()));
@@ -363,8 +428,35 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
 }
 
 bool VYNAppWindow::Reload() {
-  if (_folder.isEmpty()) return false;
-  return OpenKnowledgeBase(_folder);
+  const QString folder = _lastTried.isEmpty() ? _folder : _lastTried;
+  if (folder.isEmpty()) return false;
+  return OpenKnowledgeBase(folder);
+}
+
+void VYNAppWindow::showKnowledgeBaseProblems(const QString& folder, bool opened) {
+  std::vector<std::string> lines;
+  if (opened && VYNKnowledgeBase::Data() != nullptr) {
+    lines = AllKnowledgeBaseWarnings(folder.toStdString());
+  } else {
+    for (const QString& line : _lastErrors) lines.push_back(line.toStdString());
+  }
+  std::vector<VYNAppProblem> problems;
+  for (const std::string& line : lines) {
+    const vynkb::ProblemPlace place = vynkb::LocateProblem(folder.toStdString(), line);
+    VYNAppProblem problem;
+    problem.severity = place.warning ? VYNAppProblem::Severity::Warning : VYNAppProblem::Severity::Error;
+    if (place.file.empty()) {
+      problem.text = QString::fromStdString(place.what);
+    } else {
+      problem.text = place.place == "(root)" ? QString::fromStdString(place.what)
+                                             : QString::fromStdString(place.place + ": " + place.what);
+      problem.file = place.file == "." ? folder : QDir(folder).filePath(QString::fromStdString(place.file));
+      problem.line = place.line;
+      problem.column = place.column;
+    }
+    problems.push_back(std::move(problem));
+  }
+  _problems->SetProblems(problemsGroup, std::move(problems));
 }
 
 void VYNAppWindow::showBadKnowledgeBase(const QString& folder, const QStringList& lines) {
@@ -383,7 +475,8 @@ void VYNAppWindow::showBadKnowledgeBase(const QString& folder, const QStringList
   auto* text = new QPlainTextEdit(lines.join('\n'), &dialog);
   text->setObjectName("problems");
   text->setReadOnly(true);
-  text->setLineWrapMode(QPlainTextEdit::NoWrap);
+  // Long lines wrap: the end of a line, where it says what is wrong, stays in view.
+  text->setLineWrapMode(QPlainTextEdit::WidgetWidth);
   layout->addWidget(text, 1);
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
   connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
@@ -443,15 +536,37 @@ QString VYNAppWindow::HelpText(const QString& helpId) {
 
 void VYNAppWindow::showHelp() {
   const QString id = HelpId();
-  const QString text = HelpText(id);
+  const QString text = id == QLatin1String("nodoc") ? QString() : HelpText(id);
+  const QString topic = HelpTopic(id);
   QMessageBox box(QMessageBox::Information, tr("Contextual help"),
-                  id.isEmpty() ? tr("No command is active.") : tr("Help identifier: %1").arg(id), QMessageBox::Close,
-                  this);
+                  id.isEmpty()      ? tr("No command is active.")
+                  : topic.isEmpty() ? tr("The knowledge base documents nothing for this.")
+                                    : tr("Help topic: %1").arg(topic),
+                  QMessageBox::Close, this);
   box.setObjectName("contextualHelp");
-  box.setInformativeText(text.isEmpty() ? tr("The knowledge base gives no text for it.") : text);
+  if (!text.isEmpty()) box.setInformativeText(text);
+  // The identifier is for whoever writes the help catalog.
+  if (!id.isEmpty()) box.setDetailedText(tr("Help identifier: %1").arg(id));
   // The help text comes from the knowledge base's catalogs: shown as written, never as rich text.
   box.setTextFormat(Qt::PlainText);
   for (QLabel* label : box.findChildren<QLabel*>()) label->setTextFormat(Qt::PlainText);
+  box.exec();
+}
+
+void VYNAppWindow::showAbout() {
+  const QString counts = QString::fromStdString(KnowledgeBaseCounts());
+  QString text = tr("<p><b>VYNLQ formula editor</b> %1</p>"
+                    "<p>Writes knowledge-language formulas with the dictionary browser, the type wizard and the "
+                    "type chooser of the VYNLQBrowser module.</p>")
+                     .arg(QStringLiteral(VYN_VERSION_STRING).toHtmlEscaped());
+  if (_folder.isEmpty())
+    text += tr("<p>No knowledge base is open.</p>");
+  else
+    text += tr("<p>Knowledge base: %1<br>%2</p><p>%3</p>")
+                .arg(QFileInfo(_folder).fileName().toHtmlEscaped(), _folder.toHtmlEscaped(), counts.toHtmlEscaped());
+  QMessageBox box(QMessageBox::NoIcon, tr("About"), text, QMessageBox::Close, this);
+  box.setObjectName("about");
+  box.setTextFormat(Qt::RichText);
   box.exec();
 }
 
@@ -464,16 +579,59 @@ void VYNAppWindow::Refresh() {
     VYNDlgPushButton* button = toolbarButton(name);
     return button != nullptr && button->IsUsable();
   };
-  _actions["browser"]->setEnabled(usable("browser"));
-  _actions["wizard"]->setEnabled(usable("browser2"));
+  _actions["browser"]->setEnabled(usable(VYNLQBrowserNames::kBrowserButton));
+  _actions["wizard"]->setEnabled(usable(VYNLQBrowserNames::kWizardButton));
   _actions["chooseType"]->setEnabled(session && _typeCommand == nullptr);
-  _actions["reload"]->setEnabled(!_folder.isEmpty());
-  const QString id = HelpId();
-  _helpLabel->setText(id.isEmpty() ? QString() : tr("Help: ") + id);
+  _actions["reload"]->setEnabled(!_folder.isEmpty() || !_lastTried.isEmpty());
+  _shownHelpId = HelpId();
+  const QString topic = HelpTopic(_shownHelpId);
+  _helpLabel->setText(topic.isEmpty() ? QString() : tr("Help topic: %1").arg(topic));
+  keepFormula();
   for (const std::function<void()>& listener : _refreshListeners) listener();
+}
+
+void VYNAppWindow::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (_shownOnce) return;
+  _shownOnce = true;
+  // The docks start at a size to read them in: side docks some thirty columns wide, bottom
+  // ones some six lines tall; the window, unless it remembers its size, is as large as its
+  // content asks.
+  const QFontMetrics metrics(font());
+  QList<QDockWidget*> sides;
+  QList<QDockWidget*> bottoms;
+  for (QDockWidget* dock : findChildren<QDockWidget*>()) {
+    const Qt::DockWidgetArea area = dockWidgetArea(dock);
+    if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea) sides << dock;
+    if (area == Qt::TopDockWidgetArea || area == Qt::BottomDockWidgetArea) bottoms << dock;
+  }
+  const int sideWidth = 32 * metrics.averageCharWidth();
+  const int bottomHeight = 8 * metrics.lineSpacing();
+  if (!_geometryRestored) {
+    QSize wanted = sizeHint();
+    if (centralWidget() != nullptr) {
+      const QSize central = centralWidget()->sizeHint().expandedTo(centralWidget()->minimumSizeHint());
+      wanted.setWidth(std::max(wanted.width(), central.width() + (sides.isEmpty() ? 0 : sideWidth + 16)));
+      wanted.setHeight(std::max(wanted.height(), central.height() + (bottoms.isEmpty() ? 0 : bottomHeight + 40) +
+                                                      menuBar()->sizeHint().height() + statusBar()->sizeHint().height()));
+    }
+    resize(wanted);
+  }
+  // Inside the screens there are now, whatever was remembered.
+  VYNQtToolkit::FitToScreens(this);
+  // Once the window has its size: the docks share what the editor leaves.
+  QTimer::singleShot(0, this, [this, sides, sideWidth, bottoms, bottomHeight] {
+    if (!sides.isEmpty()) resizeDocks(sides, QList<int>(sides.size(), sideWidth), Qt::Horizontal);
+    if (!bottoms.isEmpty()) resizeDocks(bottoms, QList<int>(bottoms.size(), bottomHeight), Qt::Vertical);
+  });
 }
 
 void VYNAppWindow::closeEvent(QCloseEvent* event) {
   settings().setValue("mainWindow/geometry", saveGeometry());
+  keepFormula();
+  settings().sync();
+  // The application's other windows (Find, the dialogs) go with the main window.
+  for (QWidget* other : QApplication::topLevelWidgets())
+    if (other != this && other->isVisible()) other->close();
   QMainWindow::closeEvent(event);
 }

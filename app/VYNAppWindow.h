@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "VYNUnicodeString.h"
 #include "VYNKnowledgeSession.h"
 
 class QAction;
@@ -53,9 +54,13 @@ class VYNAppWindow : public QMainWindow {
   /// Opens the knowledge base of `folder`. One that does not check, or a folder that is not a
   /// knowledge base, is refused with a message (a dialog unless `quiet`); the open one stays.
   bool OpenKnowledgeBase(const QString& folder, bool quiet = false);
-  /// Opens the open knowledge base again from its folder.
+  /// Opens again the folder the user last tried to open (the open knowledge base's, unless
+  /// a later open was refused).
   bool Reload();
   const QString& KnowledgeBaseFolder() const { return _folder; }
+  /// The folder of the last open asked for, opened or refused: where Reload and the Open
+  /// dialog start.
+  const QString& LastTriedFolder() const { return _lastTried; }
   /// The knowledge base that the window's dialogs run on, with its frames and snapshots.
   VYNKnowledgeSession& Knowledge() { return _knowledge; }
   /// The number of the open knowledge base (the session's generation), new at every open,
@@ -87,8 +92,11 @@ class VYNAppWindow : public QMainWindow {
   /// own; the window lets it go with DetachFormula, before its maker deletes it.
   void AttachFormula(VYNFormulaDialog* formula);
   void DetachFormula();
-  /// The help identifier that the status bar shows.
-  QString ShownHelpId() const;
+  /// The help identifier of what the status bar shows (the status bar shows the topic in
+  /// words, when the help catalog has one).
+  QString ShownHelpId() const { return _shownHelpId; }
+  /// The topic of a help identifier in words, "" when the help catalog has none for it.
+  static QString HelpTopic(const QString& helpId);
 
   /// Starts the type-selection command; false when one runs already.
   bool ChooseType();
@@ -106,6 +114,7 @@ class VYNAppWindow : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void buildMenus();
@@ -118,6 +127,11 @@ class VYNAppWindow : public QMainWindow {
   void fillRecentMenu();
   void showBadKnowledgeBase(const QString& folder, const QStringList& lines);
   void showHelp();
+  void showAbout();
+  void showKnowledgeBaseProblems(const QString& folder, bool opened);
+  void putFormula(const VYNUnicodeString& text);
+  void keepFormula();
+  void returnFocusAfterInsertion();
   QSettings& settings();
 
   VYNKnowledgeSession _knowledge;
@@ -129,6 +143,12 @@ class VYNAppWindow : public QMainWindow {
   VYNLQBrowserTypeCmd* _typeCommand = nullptr;
   QString _chosenType;
   QString _folder;
+  QString _lastTried;
+  QString _shownHelpId;
+  QString _keptFormula;
+  bool _formulaRestored = false;
+  bool _geometryRestored = false;
+  bool _shownOnce = false;
   QStringList _lastErrors;
   std::map<QString, QMenu*> _menus;
   std::map<QString, QAction*> _actions;

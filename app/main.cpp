@@ -22,6 +22,7 @@
 #include "VYNAppReference.h"
 #include "VYNAppWindow.h"
 #include "VYNDriveScript.h"
+#include "VYNQtStyle.h"
 #include "VYNTextEscape.h"
 #include "VYNToolSupport.h"
 
@@ -79,6 +80,10 @@ int run(int argc, char** argv) {
   app.add_option("--replay", script, "runs a vynlq-drive script through the windows and prints what it prints")
       ->type_name("SCRIPT");
   app.add_option("--screenshot", screenshots, "writes one PNG of each window into DIR and exits")->type_name("DIR");
+  bool checkFit = false;
+  app.add_flag("--check-fit", checkFit, "with --screenshot: says what does not fit in a window, and fails then");
+  bool dark = false;
+  app.add_flag("--dark", dark, "dark colours, whatever the desktop's colour scheme");
   bool withoutReference = false;
   app.add_flag("--no-reference", withoutReference,
                "starts without the reference features (Find, the \"Used by\" view, completion)");
@@ -102,6 +107,8 @@ int run(int argc, char** argv) {
   if (!settings->Warning().isEmpty()) std::cerr << "warning: " << VYNEscapeText(settings->Warning().toStdString()) << '\n';
 
   if (!withoutReference) VYNRegisterReferenceExtension();
+  // The desktop's light or dark colours, unless dark ones are asked for.
+  VYNQtStyle::Apply(application, dark ? VYNQtStyle::Scheme::Dark : VYNQtStyle::Scheme::Desktop);
   VYNAppWindow window(&settings->Settings());
   window.show();
   const QString knowledgeBase = QString::fromStdString(folder);
@@ -122,8 +129,12 @@ int run(int argc, char** argv) {
   }
   if (!screenshots.empty()) {
     QString error;
-    const QStringList written = VYNTakeScreenshots(window, QString::fromStdString(screenshots), error);
+    QStringList fit;
+    const QStringList written =
+        VYNTakeScreenshots(window, QString::fromStdString(screenshots), error, checkFit ? &fit : nullptr);
     for (const QString& path : written) std::cout << VYNEscapeText(path.toStdString()) << '\n';
+    for (const QString& problem : fit) std::cerr << "does not fit: " << VYNEscapeText(problem.toStdString()) << '\n';
+    if (!fit.isEmpty() && error.isEmpty()) return VYNToolFailed;
     if (!error.isEmpty()) {
       std::cerr << "error: " << VYNEscapeText(error.toStdString()) << '\n';
       return VYNToolFailed;

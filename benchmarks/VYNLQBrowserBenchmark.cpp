@@ -24,6 +24,7 @@
 #include "VYNHeapCounter.h"
 #include "VYNLQBrowserDescriptionServices.h"
 #include "VYNLQBrowserDictionnary.h"
+#include "VYNLQBrowserFeatureType.h"
 #include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNKnowledgeSession.h"
@@ -154,6 +155,62 @@ void BM_WholeModel(benchmark::State& state) {
   perType(state);
 }
 
+// The dictionaries, their entries and each feature type's own members, read through the
+// browser's tables.
+std::size_t countModel() {
+  const VYNHashDicVYNLQBrowserCompositeType* dictionaries = nullptr;
+  VYNLQBrowserTypeFactory::getFactory()->getDictionnaries(dictionaries);
+  std::size_t entries = 0;
+  for (VYNHashCodeIter d = dictionaries->CreateIterator(); !d.IsAtEnd(); ++d) {
+    ++entries;
+    const VYNLQBrowserDictionnary_var handle((*dictionaries)[d]);
+    const VYNLQBrowserDictionnary* dictionary = handle;
+    const VYNHashDicVYNLQBrowserCompositeType* types = nullptr;
+    if (dictionary == nullptr || FAILED(dictionary->getTypes(types)) || types == nullptr) continue;
+    for (VYNHashCodeIter t = types->CreateIterator(); !t.IsAtEnd(); ++t) {
+      ++entries;
+      const VYNLQBrowserFeatureType_var typeHandle((*types)[t]);
+      VYNLQBrowserFeatureType* featureType = typeHandle;
+      VYNHashDicVYNLQBrowserCompositeType* members = nullptr;
+      if (featureType == nullptr || FAILED(featureType->getAttributes(members, 0)) || members == nullptr) continue;
+      entries += static_cast<std::size_t>(members->Size());
+      for (VYNHashCodeIter m = members->CreateIterator(); !m.IsAtEnd(); ++m) (*members)[m]->Release();
+      delete members;
+    }
+  }
+  return entries;
+}
+
+// Every dictionary and every feature type's own members read through the browser's tables,
+// without the dump's copy of them: `model_kept_B_per_entry` is what the browser's model holds
+// once all of it is loaded (before the factory is dropped), `peak_B_per_entry` the most in
+// use on the way, per entry (dictionaries, entries, members).
+void BM_ModelHeap(benchmark::State& state) {
+  OpenKnowledgeBase base(state);
+  std::size_t entries = 0;
+  double kept = 0;
+  std::unique_ptr<HeapOfRun> heap;
+  for (auto _ : state) {
+    heap = std::make_unique<HeapOfRun>();
+    const std::size_t before = vynheap::InUse();
+    VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription()->LoadDictionaries();
+    // Reading an entry may load tables already walked: the walk goes on until it finds no
+    // entry it had not counted.
+    entries = 0;
+    for (std::size_t counted = 1; counted != entries;) {
+      counted = entries;
+      entries = countModel();
+    }
+    kept = static_cast<double>(vynheap::InUse() - before);
+    state.PauseTiming();
+    VYNLQBrowserTypeFactory::deleteFactory();
+    state.ResumeTiming();
+  }
+  heap->Report(state, entries);
+  state.counters["model_kept_B_per_entry"] = kept / static_cast<double>(entries);
+  perType(state);
+}
+
 // The snapshot alone: the one walk over the whole model that the session takes at opening.
 void BM_ModelSnapshot(benchmark::State& state) {
   OpenKnowledgeBase base(state);
@@ -254,6 +311,7 @@ BENCHMARK(BM_Open) VYN_SIZES;
 BENCHMARK(BM_LoadDictionaries) VYN_SIZES;
 BENCHMARK(BM_FirstPick) VYN_SIZES;
 BENCHMARK(BM_WholeModel) VYN_SIZES;
+BENCHMARK(BM_ModelHeap) VYN_SIZES;
 BENCHMARK(BM_ModelSnapshot) VYN_SIZES;
 BENCHMARK(BM_JumpOverLoadedDictionaries) VYN_SIZES;
 BENCHMARK(BM_Keystroke)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);

@@ -7,6 +7,8 @@ packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev nlohmann-jso
   python3 python3-jsonschema  # the JSON Schema test of the knowledge-base format
   qt6-base-dev          # the desktop application and its Qt back-end (Widgets, Test)
   xvfb xauth fonts-dejavu-core  # screenshots under a virtual X server, with real fonts
+  librsvg2-bin dpkg-dev fakeroot  # the Debian package: its PNG icons, its dependencies, its files' owners
+  desktop-file-utils appstream  # the package's desktop entry and AppStream metadata are validated
   libicu-dev chromium   # folding for the reference's search; its page test in a real browser
   neovim                # a real client of the language server, run headless by its test
   libcmark-gfm-dev)     # a real Markdown renderer for the checks of the Markdown export

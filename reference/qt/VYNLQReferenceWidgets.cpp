@@ -119,6 +119,7 @@ void VYNLQUsedByView::SetIndex(const VYNLQReferenceIndex* index) {
   _index = index;
   clear();
   _leaves.clear();
+  if (_index == nullptr) new QTreeWidgetItem(this, {QString::fromUtf8(kVYNLQIndexBeingBuilt)});
 }
 
 VYNLQUsedByView::VYNLQUsedByView(VYNLQFindWindow::Activated activated, QWidget* parent)
@@ -131,15 +132,13 @@ VYNLQUsedByView::VYNLQUsedByView(VYNLQFindWindow::Activated activated, QWidget* 
     const int leaf = item->data(0, Qt::UserRole).toInt();
     if (leaf > 0 && _activated) _activated(*_leaves[static_cast<std::size_t>(leaf - 1)]);
   });
+  SetIndex(nullptr);
 }
 
 void VYNLQUsedByView::ShowType(const std::string& typeName) {
+  if (_index == nullptr) return;
   clear();
   _leaves.clear();
-  if (_index == nullptr) {
-    new QTreeWidgetItem(this, {QString::fromUtf8(kVYNLQIndexBeingBuilt)});
-    return;
-  }
   const VYNLQReferenceUses uses = _index->UsedBy(typeName);
   const std::pair<const char*, const std::vector<const VYNLQReferenceItem*>*> branches[] = {
       {"Direct subtypes", &uses.directSubtypes}, {"All subtypes", &uses.allSubtypes},

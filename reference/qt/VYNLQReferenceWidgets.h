@@ -56,9 +56,10 @@ class VYNLQUsedByView : public QTreeWidget {
   VYNLQUsedByView(const VYNLQReferenceIndex& index, VYNLQFindWindow::Activated activated, QWidget* parent = nullptr);
   /// Without an index yet (SetIndex gives one).
   explicit VYNLQUsedByView(VYNLQFindWindow::Activated activated, QWidget* parent = nullptr);
-  /// Answers from `index` (null: being built) from now on; what it showed is cleared.
+  /// Answers from `index` (null: being built, which the view then says) from now on; what it
+  /// showed is cleared.
   void SetIndex(const VYNLQReferenceIndex* index);
-  /// Shows what uses `typeName`; empty branches are left out.
+  /// Shows what uses `typeName`; empty branches are left out. Without an index, nothing changes.
   void ShowType(const std::string& typeName);
 
  private:

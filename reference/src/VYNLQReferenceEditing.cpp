@@ -7,6 +7,7 @@
 #include "VYNDialogToolkit.h"
 #include "VYNLQBrowserDlg.h"
 #include "VYNLQEditorDlg.h"
+#include "VYNLQBrowserNames.h"
 
 namespace {
 
@@ -46,20 +47,20 @@ bool takesArguments(const VYNLQReferenceItem& item) {
   return open != std::string::npos && open + 1 < item.signature.size() && item.signature[open + 1] != ')';
 }
 
-constexpr const char* kCaretMarker = "Mets_toi_la_petit_curseur";
+using VYNLQBrowserNames::kCaretMarker;
 
 }  // namespace
 
 bool VYNLQReferenceShowInBrowser(VYNLQBrowserDlg* browser, const VYNLQReferenceItem& item) {
-  if (!pick(listOf(browser, "dicoList"), item.dictionary)) return false;
-  if (!pick(listOf(browser, "sectionList"), item.entry)) return false;
+  if (!pick(listOf(browser, VYNLQBrowserNames::kDictionaryList), item.dictionary)) return false;
+  if (!pick(listOf(browser, VYNLQBrowserNames::kSectionList), item.entry)) return false;
   if (item.attribute.empty()) return true;
-  return pick(listOf(browser, "subSectionList"), item.attribute);
+  return pick(listOf(browser, VYNLQBrowserNames::kSubSectionList), item.attribute);
 }
 
 const VYNLQReferenceItem* VYNLQReferenceSelectedSection(const VYNLQReferenceIndex& index, VYNLQBrowserDlg* browser) {
-  const std::string dictionary = selectedLine(listOf(browser, "dicoList"));
-  const std::string entry = selectedLine(listOf(browser, "sectionList"));
+  const std::string dictionary = selectedLine(listOf(browser, VYNLQBrowserNames::kDictionaryList));
+  const std::string entry = selectedLine(listOf(browser, VYNLQBrowserNames::kSectionList));
   if (dictionary.empty() || entry.empty()) return nullptr;
   for (const VYNLQReferenceItem* type : index.FindTypes(entry))
     if (type->dictionary == dictionary) return type;

@@ -43,9 +43,10 @@ std::string VYNLQReferenceMarkdownText(std::string_view text) {
   bool leading = true;
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char c = text[i];
-    // Blanks that begin a line would make it code: they are written as references.
-    if (leading && (c == ' ' || c == '\t')) {
-      out += c == ' ' ? "&#32;" : "&#9;";
+    // Blanks that begin a line would make it code: they are written as references (a line
+    // end becomes a space, as everywhere).
+    if (leading && (c == ' ' || c == '\t' || c == '\n' || c == '\r')) {
+      out += c == '\t' ? "&#9;" : "&#32;";
       continue;
     }
     leading = false;

@@ -11,6 +11,7 @@
 #include "VYNLQBrowserFeatureTypeReference.h"
 #include "VYNLQBrowserSimpleType.h"
 #include "VYNLQBrowserTypeFactory.h"
+#include "VYNLQBrowserNames.h"
 
 namespace {
 
@@ -62,9 +63,9 @@ std::string utf8(const VYNUnicodeString& text) { return text.ConvertToChar(); }
 enum class Listing { Package, Functions, Units, Constants };
 
 Listing listingOf(const std::string& internalName) {
-  if (internalName == "Functions") return Listing::Functions;
-  if (internalName == "Units") return Listing::Units;
-  if (internalName == "Constants") return Listing::Constants;
+  if (internalName == VYNLQBrowserNames::kFunctionsDictionary) return Listing::Functions;
+  if (internalName == VYNLQBrowserNames::kUnitsDictionary) return Listing::Units;
+  if (internalName == VYNLQBrowserNames::kConstantsDictionary) return Listing::Constants;
   return Listing::Package;
 }
 

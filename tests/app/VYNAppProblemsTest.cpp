@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QLabel>
 #include <QTest>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "VYNAppProblems.h"
@@ -76,6 +77,26 @@ TEST(AppProblems, ActivatingALineRunsItsActionOpensTheFolderOrCopiesThePlace) {
   QTest::mouseClick(dock.List()->viewport(), Qt::LeftButton, {}, first.center());
   QTest::mouseDClick(dock.List()->viewport(), Qt::LeftButton, {}, first.center());
   EXPECT_EQ(ran, 3);
+}
+
+TEST(AppProblems, ALongLineWrapsInsteadOfScrolling) {
+  VYNAppProblems dock;
+  const QString text = QString("the end of a long line says what is wrong ").repeated(8) + "HERE";
+  dock.SetProblems("kb", {{Severity::Error, text, "", 0, 0, {}}, {Severity::Error, "short", "", 0, 0, {}}});
+  dock.resize(320, 400);
+  dock.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+  QApplication::processEvents();
+  QTreeWidget* list = dock.List();
+  const QRect longLine = list->visualItemRect(list->topLevelItem(0));
+  const QRect shortLine = list->visualItemRect(list->topLevelItem(1));
+  EXPECT_GE(longLine.height(), 3 * shortLine.height()) << longLine.height() << " vs " << shortLine.height();
+  EXPECT_LE(longLine.right(), list->viewport()->width());
+  EXPECT_FALSE(list->horizontalScrollBar()->isVisible());
+  // Narrower, the line takes more rows.
+  dock.resize(220, 400);
+  QApplication::processEvents();
+  EXPECT_GT(list->visualItemRect(list->topLevelItem(0)).height(), longLine.height());
 }
 
 }  // namespace

@@ -14,9 +14,11 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "VYNAppWindow.h"
+#include "VYNAppWindowFixture.h"
 #include "VYNCallbackManager.h"
 #include "VYNDialogToolkit.h"
 #include "VYNFormulaDialog.h"
@@ -28,6 +30,8 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+using vyntest::AppWindow;
 
 // vynlq-app run offscreen with `arguments`, as a person would start it.
 vyntest::ProgramRun app(const std::vector<std::string>& arguments) {
@@ -65,6 +69,33 @@ TEST(AppBatchModes, ScreenshotsAreFourPictures) {
     const QImage image(QString::fromStdString(file.string()));
     EXPECT_FALSE(image.isNull()) << name;
     EXPECT_GT(image.width(), 200) << name;
+  }
+}
+
+// Every window at the scale factors of common screens, on a desktop of 1920 by 1080 logical
+// pixels: no control outside its window, no label, button or list line cut, lists twelve lines
+// tall, the formula editor 60 columns wide. The pictures stay in the build folder
+// (screenshots/scale-N) for a person to look at.
+TEST(AppBatchModes, EveryWindowFitsItsContentAtScaleFactorsOneToTwo) {
+  vyntest::TempDir scratch;
+  for (const double scale : {1.0, 1.5, 2.0}) {
+    const std::string name = QString::number(scale).toStdString();
+    const fs::path screens = scratch.Write(
+        "screens-" + name + ".json",
+        "{\"screens\": [{\"name\": \"screen\", \"x\": 0, \"y\": 0, \"width\": " + std::to_string(static_cast<int>(1920 * scale)) +
+            ", \"height\": " + std::to_string(static_cast<int>(1080 * scale)) +
+            ", \"logicalDpi\": 96, \"logicalBaseDpi\": 96, \"dpr\": 1}]}");
+    const fs::path shots = vyntest::BinaryDir() / "screenshots" / ("scale-" + name);
+    fs::remove_all(shots);
+    const std::string platform = "offscreen:configfile=" + screens.string();
+    const vyntest::ProgramRun run =
+        vyntest::RunProgram("vynlq-app", {"--screenshot", shots.string(), "--check-fit", kb()},
+                            {{"QT_QPA_PLATFORM", platform.c_str()}, {"QT_SCALE_FACTOR", name.c_str()}});
+    EXPECT_EQ(run.exitCode, 0) << "scale " << name << ":\n" << run.err;
+    EXPECT_EQ(run.err, "") << "scale " << name;
+    const QImage browser(QString::fromStdString((shots / "browser.png").string()));
+    EXPECT_FALSE(browser.isNull()) << name;
+    std::cout << "scale " << name << ": " << run.out;
   }
 }
 
@@ -128,39 +159,6 @@ TEST(AppBatchModes, AScreenshotNeverWritesThroughALink) {
   EXPECT_FALSE(fs::is_symlink(scratch.Path() / "shots" / "formula.png"));
   EXPECT_FALSE(QImage(QString::fromStdString((scratch.Path() / "shots" / "formula.png").string())).isNull());
 }
-
-// The main window on the sample knowledge base, with its settings in a scratch file.
-class AppWindow : public vyntest::LiveObjectTest {
- protected:
-  void SetUp() override {
-    LiveObjectTest::SetUp();
-    settings = std::make_unique<QSettings>(QString::fromStdString((scratch.Path() / "settings.ini").string()),
-                                           QSettings::IniFormat);
-    window = std::make_unique<VYNAppWindow>(settings.get());
-    window->show();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ASSERT_TRUE(window->OpenKnowledgeBase(kb(), true)) << window->LastErrors().join('\n').toStdString();
-  }
-  void TearDown() override {
-    window.reset();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(VYNKnowledgeBase::IsOpen());
-    LiveObjectTest::TearDown();
-  }
-  static QString kb() { return QString::fromStdString((vyntest::SourceDir() / "kb").string()); }
-  QPlainTextEdit* editor() const {
-    return qobject_cast<QPlainTextEdit*>(window->Toolkit().WidgetOf(window->Formula()->Editor()));
-  }
-  void settle() {
-    QApplication::processEvents();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-
-  vyntest::TempDir scratch;
-  std::unique_ptr<QSettings> settings;
-  std::unique_ptr<VYNAppWindow> window;
-};
 
 TEST_F(AppWindow, ABadKnowledgeBaseIsRefusedAndTheOpenOneStays) {
   QTest::keyClicks(editor(), "Result = 1");

@@ -564,6 +564,32 @@ TEST_F(ReferenceTest, ThePageSearchFindsEntriesInARealBrowser) {
   const std::string none = DumpDom(out.Path() / "index.html", "search=...");
   EXPECT_NE(none.find(R"(<ol id="results" role="listbox" aria-label="Search results"></ol>)"), std::string::npos);
   EXPECT_NE(none.find(R"(<p id="no-results" role="status" hidden=""></p>)"), std::string::npos);
+  // The keyboard: the arrows move through the results, Escape empties the field and the list.
+  std::string page = ReadFile(out.Path() / "index.html");
+  page.insert(page.rfind("</body>"), R"(<script>(function wait() {
+  var list = document.getElementById("results"), input = document.getElementById("search");
+  if (!list.children.length) { setTimeout(wait, 50); return; }
+  var seen = [String(list.children.length)];
+  function key(name) {
+    input.dispatchEvent(new KeyboardEvent("keydown", { key: name, bubbles: true }));
+    seen.push(name === "Escape" ? input.value + list.children.length : input.getAttribute("aria-activedescendant"));
+  }
+  ["ArrowDown", "ArrowDown", "ArrowUp", "ArrowUp", "Escape"].forEach(key);
+  var report = document.createElement("pre");
+  report.id = "keys";
+  report.textContent = seen.join(",");
+  document.body.appendChild(report);
+})();</script>
+)");
+  std::ofstream(out.Path() / "keys.html") << page;
+  const std::string keys = DumpDom(out.Path() / "keys.html", "search=s");
+  const std::size_t report = keys.find("<pre id=\"keys\">");
+  ASSERT_NE(report, std::string::npos) << keys.substr(0, 600);
+  const int count = std::atoi(keys.c_str() + report + 15);
+  ASSERT_GT(count, 2);
+  EXPECT_EQ(keys.substr(report + 15, keys.find("</pre>", report) - report - 15),
+            std::to_string(count) + ",result-0,result-1,result-0,result-" + std::to_string(count - 1) + ",0")
+      << keys.substr(keys.find("<pre id=\"keys\">"), 200);
   // The sidebar lists every dictionary, the page's own marked.
   const std::string mech = DumpDom(out.Path() / "mecanique.html", "");
   EXPECT_NE(mech.find(R"(<a href="mecanique.html" aria-current="page">Mécanique</a>)"), std::string::npos) << mech;

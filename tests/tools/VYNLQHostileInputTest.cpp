@@ -194,7 +194,7 @@ TEST(HostileInputTest, AnUnreadableKnowledgeBaseFolderCannotBeRead) {
 TEST(HostileInputTest, FuzzTargetsLeaveNothingBehind) {
   const std::vector<std::pair<const char*, const char*>> targets = {
       {"VYNKnowledgeBaseFuzzer", "knowledge"}, {"VYNTokenFuzzer", "token"}, {"VYNCatalogFuzzer", "catalog"},
-      {"VYNEditorFuzzer", "editor"}, {"VYNDriveScriptFuzzer", "drive"}};
+      {"VYNEditorFuzzer", "editor"}, {"VYNDriveScriptFuzzer", "drive"}, {"VYNReferenceExportFuzzer", "export"}};
   for (const auto& [target, corpus] : targets) {
     const vyntest::TempDir temporary;
     const std::string folder = temporary.Path().string();

@@ -20,6 +20,7 @@
 #include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNMsgCatalog.h"
+#include "VYNLQBrowserNames.h"
 
 VYN_IMPLEMENT_CLASS(VYNLQBrowserDlg, VYNLqeRememberSizePositionDlg, "VYNNull")
 
@@ -124,9 +125,9 @@ void VYNLQBrowserDlg::Build() {
   _controls[Dictionnary] = place(new VYNDlgLabel(frame037, "dictionnary", 0), 1, 0, 1, 1, 30);
   _controls[SectionTitle] = place(new VYNDlgLabel(frame037, "sectionTitle", 0), 1, 1, 1, 1, 30);
   _controls[SubSectionTitle] = place(new VYNDlgLabel(frame037, "subSectionTitle", 0), 1, 2, 1, 1, 30);
-  _controls[SectionList] = place(new VYNDlgSelectorList(frame037, "sectionList", 0), 2, 1, 1, 1, 30);
-  _controls[SubSectionList] = place(new VYNDlgSelectorList(frame037, "subSectionList", 0), 2, 2, 1, 1, 30);
-  _controls[DicoList] = place(new VYNDlgSelectorList(frame037, "dicoList", 0), 2, 0, 1, 1, 30);
+  _controls[SectionList] = place(new VYNDlgSelectorList(frame037, VYNLQBrowserNames::kSectionList, 0), 2, 1, 1, 1, 30);
+  _controls[SubSectionList] = place(new VYNDlgSelectorList(frame037, VYNLQBrowserNames::kSubSectionList, 0), 2, 2, 1, 1, 30);
+  _controls[DicoList] = place(new VYNDlgSelectorList(frame037, VYNLQBrowserNames::kDictionaryList, 0), 2, 0, 1, 1, 30);
   VYNLQBrowserNavigator::Controls navigation = VYNLQBrowserNavigator::MakeButtonRow(frame037, _controls[Frame040]);
   _controls[Back] = navigation.back;
   _controls[Forward] = navigation.forward;

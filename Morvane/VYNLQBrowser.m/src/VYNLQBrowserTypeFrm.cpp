@@ -10,6 +10,7 @@
 #include "VYNLQBrowserSelectorLines.h"
 #include "VYNLQBrowserTypeFactory.h"
 #include "VYNMsgCatalog.h"
+#include "VYNLQBrowserNames.h"
 
 namespace {
 
@@ -99,10 +100,10 @@ void VYNLQBrowserTypeFrm::Build() {
   const auto place = &VYNLQBrowserNavigator::Place;
   _controls[Dictionnary] = place(new VYNDlgLabel(this, "dictionnary", 0), 1, 0, 1, 1, 30);
   _controls[SectionTitle] = place(new VYNDlgLabel(this, "sectionTitle", 0), 1, 1, 1, 1, 30);
-  _controls[SectionList] = place(new VYNDlgSelectorList(this, "sectionList", 0), 2, 1, 1, 1, 30);
+  _controls[SectionList] = place(new VYNDlgSelectorList(this, VYNLQBrowserNames::kSectionList, 0), 2, 1, 1, 1, 30);
   _controls[TypeSelected] = place(new VYNDlgEditor(this, "typeSelected", 0), 3, 1, 1, 1, 30);
   _controls[TypeSelected]->SetSensitivity(VYNDlgDisable);
-  _controls[DicoList] = place(new VYNDlgSelectorList(this, "dicoList", 0), 2, 0, 1, 1, 30);
+  _controls[DicoList] = place(new VYNDlgSelectorList(this, VYNLQBrowserNames::kDictionaryList, 0), 2, 0, 1, 1, 30);
   VYNLQBrowserNavigator::Controls navigation = VYNLQBrowserNavigator::MakeButtonRow(this, _controls[Frame040]);
   _controls[Back] = navigation.back;
   _controls[Forward] = navigation.forward;

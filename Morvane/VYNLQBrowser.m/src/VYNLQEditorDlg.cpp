@@ -4,11 +4,12 @@
 #include <utility>
 
 #include "VYNLQBrowserDlg.h"
+#include "VYNLQBrowserNames.h"
 
 namespace {
 
-constexpr const char* kCaretMarker = "Mets_toi_la_petit_curseur";
-constexpr int kCaretMarkerLength = 25;
+using VYNLQBrowserNames::kCaretMarker;
+using VYNLQBrowserNames::kCaretMarkerLength;
 constexpr int kUndoLogCap = 100;
 
 // Each event is a notification class of its own, registered when the module is loaded so

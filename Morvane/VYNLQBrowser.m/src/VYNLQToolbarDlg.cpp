@@ -10,6 +10,7 @@
 #include "VYNLQEditorDlg.h"
 #include "VYNLqeTypeWizard.h"
 #include "VYNMrvServices.h"
+#include "VYNLQBrowserNames.h"
 
 VYN_IMPLEMENT_CLASS(VYNLQToolbarDlg, VYNDlgFrame, "VYNNull")
 
@@ -71,13 +72,13 @@ const char* VYNLQToolbarDlg::GetResourceFilename(int iIndex) const {
 
 void VYNLQToolbarDlg::Build() {
   if (_browserButton != nullptr) return;
-  _browserButton = new VYNDlgPushButton(this, "browser", 0);
+  _browserButton = new VYNDlgPushButton(this, VYNLQBrowserNames::kBrowserButton, 0);
   _browserButton->SetVisibility(VYNDlgShow);
   _browserButton->SetSensitivity(VYNDlgDisable);
   AddAnalyseNotificationCB(_browserButton, _browserButton->GetPushBActivateNotification(),
                            &VYNLQToolbarDlg::onBrowserNotification, nullptr);
 
-  _browser2Button = new VYNDlgPushButton(this, "browser2", 0);
+  _browser2Button = new VYNDlgPushButton(this, VYNLQBrowserNames::kWizardButton, 0);
   _browser2Button->SetSensitivity(VYNDlgDisable);
   AddAnalyseNotificationCB(_browser2Button, _browser2Button->GetPushBActivateNotification(),
                            &VYNLQToolbarDlg::onBrowser2Notification, nullptr);

@@ -105,6 +105,11 @@ class VYNQtToolkit : public VYNDialogObserver {
   /// rich text for rich text (and would load the images it names), so it is escaped.
   static QString PlainToolTip(const QString& text);
 
+  /// Moves and if need be shrinks a top-level window so that its frame lies inside the
+  /// available area of the screen nearest to it (a remembered place may be on a screen that is
+  /// gone, or larger than the screens now).
+  static void FitToScreens(QWidget* window);
+
   /// The settings key under which a dialog of that name keeps its geometry.
   static QString GeometryKey(const QString& dialogName);
 

@@ -6,14 +6,17 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QSignalBlocker>
 #include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 #include "VYNDialog.h"
@@ -273,6 +276,39 @@ void VYNQtToolkit::Flush() {
   windows.swap(_tabsToOrder);
   for (VYNDialog* window : windows)
     if (auto* shown = dynamic_cast<VYNDlgWindow*>(window)) orderTabs(shown);
+  // Windows grow with their lines until the user sizes them.
+  for (auto& [control, mirror] : _mirrors)
+    if (auto* window = dynamic_cast<vynqt::Window*>(mirror->widget.data()); window != nullptr && window->isVisible())
+      window->FitContent();
+}
+
+void VYNQtToolkit::FitToScreens(QWidget* window) {
+  if (window == nullptr) return;
+  const QRect frame = window->frameGeometry();
+  QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (screen == nullptr) {
+    // The nearest screen: the one whose area is closest to the window's centre.
+    int best = std::numeric_limits<int>::max();
+    for (QScreen* candidate : QGuiApplication::screens()) {
+      const QRect area = candidate->availableGeometry();
+      const QPoint inside(std::clamp(frame.center().x(), area.left(), area.right()),
+                          std::clamp(frame.center().y(), area.top(), area.bottom()));
+      const int distance = (inside - frame.center()).manhattanLength();
+      if (distance < best) {
+        best = distance;
+        screen = candidate;
+      }
+    }
+  }
+  if (screen == nullptr) return;
+  const QRect area = screen->availableGeometry();
+  const QSize margins = frame.size() - window->size();
+  const QSize fitted = window->size().boundedTo(area.size() - margins).expandedTo(window->minimumSize());
+  if (fitted != window->size()) window->resize(fitted);
+  const QSize outer = fitted + margins;
+  const QPoint at(std::clamp(frame.left(), area.left(), std::max(area.left(), area.right() + 1 - outer.width())),
+                  std::clamp(frame.top(), area.top(), std::max(area.top(), area.bottom() + 1 - outer.height())));
+  if (at != frame.topLeft()) window->move(at);
 }
 
 void VYNQtToolkit::make(VYNDialog* control) {
@@ -330,7 +366,7 @@ void VYNQtToolkit::make(VYNDialog* control) {
       if (dynamic_cast<VYNLqeRememberSizePositionDlg*>(window) != nullptr) {
         made->remember = true;
         const QByteArray geometry = settings().value(GeometryKey(control->GetName().CastToCharPtr())).toByteArray();
-        if (!geometry.isEmpty()) dialog->restoreGeometry(geometry);
+        if (!geometry.isEmpty() && dialog->restoreGeometry(geometry)) dialog->SetSizedByUser();
       }
     }
     made->widget = widget;
@@ -443,7 +479,16 @@ void VYNQtToolkit::applyGridStretch(VYNDialog* container) {
   for (int column = 0; column < columns; ++column) {
     const bool grows = container->IsGridColumnResizable(column) != 0;
     anyColumn = anyColumn || grows;
-    grid->setColumnStretch(column, grows ? 1 : 0);
+    // Growing columns share the width in proportion to what their controls ask for: at the
+    // window's default size each gets its own (a list of long lines more than its neighbour).
+    int asked = 0;
+    if (grows) {
+      for (const VYNDialog* child : container->GetChildren()) {
+        if (child->GetGridColumn() != column || std::max(1, child->GetGridColumnSpan()) != 1) continue;
+        if (QWidget* shown = WidgetOf(child)) asked = std::max(asked, shown->sizeHint().width());
+      }
+    }
+    grid->setColumnStretch(column, grows ? std::max(1, asked / 8) : 0);
   }
   Qt::Alignment alignment;
   if (!anyRow) alignment |= Qt::AlignTop;
@@ -539,6 +584,9 @@ void VYNQtToolkit::apply(VYNDialog* control, VYNDialogChange what) {
             list->GetLine(line, row);
             shown->addItem(ToQString(line));
           }
+          // Its width asks for the longest line: the grid shares its width again.
+          shown->updateGeometry();
+          applyGridStretch(control->GetParent());
         }
         int selected = -1;
         list->GetSelect(&selected, 1);

@@ -8,6 +8,9 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QShowEvent>
+#include <QStyle>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -43,6 +46,29 @@ Window::Window(VYNQtToolkit* toolkit, VYNDlgWindow* control, QWidget* parent)
   setSizeGripEnabled(true);
 }
 
+void Window::resizeEvent(QResizeEvent* event) {
+  // A size the window system reports on its own is one the user chose.
+  if (event->spontaneous() && isVisible()) _sizedByUser = true;
+  QDialog::resizeEvent(event);
+}
+
+void Window::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (_shownOnce) return;
+  _shownOnce = true;
+  // Its frame is known once it shows: a remembered place is brought inside the screens then.
+  VYNQtToolkit::FitToScreens(this);
+}
+
+void Window::FitContent() {
+  if (_sizedByUser) return;
+  // The nested grids learn their controls' new sizes when their layout requests are handled.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const QSize wanted = size().expandedTo(sizeHint());
+  if (wanted != size()) resize(wanted);
+  VYNQtToolkit::FitToScreens(this);
+}
+
 void Window::closeEvent(QCloseEvent* event) {
   // The window goes when the toolkit deletes its control, not when Qt is asked to close it.
   event->ignore();
@@ -74,6 +100,34 @@ List::List(VYNQtToolkit* toolkit, VYNDlgSelectorList* control) : QListWidget(nul
 }
 
 VYNDlgSelectorList* List::list() const { return dynamic_cast<VYNDlgSelectorList*>(_control); }
+
+namespace {
+
+constexpr int shownLines = 12;
+constexpr int widestColumns = 48;  // a longer line is cut at the default size
+constexpr int narrowestColumns = 14;
+constexpr int measuredLines = 2000;  // lines measured for the width, from the first
+
+}  // namespace
+
+QSize List::sizeHint() const {
+  const QFontMetrics metrics(font());
+  const int character = std::max(1, metrics.averageCharWidth());
+  int longest = narrowestColumns * character;
+  for (int row = 0; row < std::min(count(), measuredLines); ++row)
+    longest = std::max(longest, metrics.horizontalAdvance(item(row)->text()));
+  // The text's margins on both sides of a line, as the styles draw it.
+  const int textMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+  const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const int width = std::min(longest, widestColumns * character) + textMargins + scrollBar + 2 * frameWidth() + 8;
+  const int line = std::max(metrics.height() + 2, count() > 0 ? sizeHintForRow(0) : 0);
+  return {width, shownLines * line + 2 * frameWidth()};
+}
+
+QSize List::minimumSizeHint() const {
+  const QFontMetrics metrics(font());
+  return {narrowestColumns * std::max(1, metrics.averageCharWidth()), 4 * (metrics.height() + 2) + 2 * frameWidth()};
+}
 
 void List::pick(int row, bool activate) {
   VYNDlgSelectorList* shown = list();
@@ -143,11 +197,34 @@ void List::keyPressEvent(QKeyEvent* event) {
       if (selected < 0 && count > 0) pick(0, false);
       return;
     default:
+      if (typeAhead(*event)) return;
       // Esc, Tab and the shortcuts go on to the window.
       event->ignore();
       return;
   }
   if (row >= 0 && row < count) pick(row, false);
+}
+
+bool List::typeAhead(const QKeyEvent& event) {
+  constexpr qint64 typingPause = 1000;  // milliseconds
+  VYNDlgSelectorList* shown = list();
+  const QString text = event.text();
+  if (shown == nullptr || text.isEmpty() || !text.at(0).isPrint() ||
+      (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) != 0)
+    return false;
+  if (!_typedAt.isValid() || _typedAt.elapsed() > typingPause) _typed.clear();
+  _typed += text;
+  _typedAt.restart();
+  const int count = shown->GetLineCount();
+  for (int row = 0; row < count; ++row) {
+    VYNUnicodeString line;
+    shown->GetLine(line, row);
+    if (!ToQString(line).startsWith(_typed, Qt::CaseInsensitive)) continue;
+    // Picked as a click picks it, so that the dialog hears of it.
+    pick(row, false);
+    return true;
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -5,6 +5,7 @@
 // through its VYNQtToolkit and never changes what it shows on its own.
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QString>
@@ -44,15 +45,32 @@ class Window : public QDialog, public Bound {
  public:
   Window(VYNQtToolkit* toolkit, VYNDlgWindow* control, QWidget* parent);
 
+  /// Whether the user (or a remembered geometry) gave the window its size: it then keeps it;
+  /// otherwise it grows with its content.
+  bool SizedByUser() const { return _sizedByUser; }
+  void SetSizedByUser() { _sizedByUser = true; }
+  /// Grows to what its content asks for, within the screen's available area.
+  void FitContent();
+
  protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void reject() override;
   void accept() override;
+
+ private:
+  bool _sizedByUser = false;
+  bool _shownOnce = false;
 };
 
 class List : public QListWidget, public Bound {
  public:
   List(VYNQtToolkit* toolkit, VYNDlgSelectorList* control);
+
+  /// At least twelve lines tall and as wide as the longest line, up to a bound.
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
  protected:
   void mousePressEvent(QMouseEvent* event) override;
@@ -64,6 +82,11 @@ class List : public QListWidget, public Bound {
  private:
   VYNDlgSelectorList* list() const;
   void pick(int row, bool activate);
+  bool typeAhead(const QKeyEvent& event);
+
+  // What was typed within the last second: the list picks the first line it begins.
+  QString _typed;
+  QElapsedTimer _typedAt;
 };
 
 class Editor : public QPlainTextEdit, public Bound {

@@ -30,6 +30,7 @@
 #include "VYNQtToolkit.h"
 #include "VYNStateCommand.h"
 #include "VYNTestSupport.h"
+#include "VYNQtStyle.h"
 
 namespace {
 
@@ -487,6 +488,89 @@ TEST_F(QtSession, AControlWithoutATitleShowsNoInternalName) {
   expectMirrored("an untitled dialog");
   delete dialog;
   settle();
+}
+
+// Type-ahead: what is typed within a second picks the first line it begins, as a click would.
+TEST_F(QtSession, TypingInAListPicksTheFirstLineThatBeginsWithIt) {
+  click("formula", "browser");
+  pick("VYNLQBrowserDlg", "dicoList", "Part Design");
+  auto* sections = dynamic_cast<VYNDlgSelectorList*>(window("VYNLQBrowserDlg")->FindChild("sectionList"));
+  QWidget* list = widget("VYNLQBrowserDlg", "sectionList");
+  ASSERT_NE(list, nullptr);
+  auto selected = [sections] {
+    int row = -1;
+    sections->GetSelect(&row, 1);
+    VYNUnicodeString line;
+    if (row >= 0) sections->GetLine(line, row);
+    return line.ConvertToChar();
+  };
+  int picks = 0;
+  toolkit->SetBusyHooks([&](const VYNDialog* control, const QString&) { picks += control == sections ? 1 : 0; }, [] {});
+  struct Typed {
+    const char* typed;
+    const char* picked;
+  };
+  for (const Typed& step : std::vector<Typed>{{"p", "Pad"}, {"o", "Pocket"}, {"X", "Pocket"}}) {
+    QTest::keyClicks(list, step.typed);
+    settle();
+    EXPECT_EQ(selected(), std::string(step.picked)) << "after " << step.typed;
+  }
+  EXPECT_EQ(picks, 2) << "each line found was picked through the toolkit's user action";
+  expectMirrored("after type-ahead");
+  // After a pause, typing starts a new name.
+  QTest::qWait(1100);
+  QTest::keyClicks(list, "SHE");
+  settle();
+  EXPECT_EQ(selected(), "Shell");
+  // Keys with Ctrl stay shortcuts.
+  QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(selected(), "Shell");
+}
+
+// The list with the focus is framed in the highlight colour, under the back-end's style.
+TEST_F(QtSession, TheListWithTheFocusShowsAFrame) {
+  auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
+  const QString before = QApplication::style()->name();
+  VYNQtStyle::Apply(*application, VYNQtStyle::Scheme::Light);
+  click("formula", "browser");
+  QWidget* shown = toolkit->WindowWidgetOf(window("VYNLQBrowserDlg"));
+  shown->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+  QWidget* dictionaries = widget("VYNLQBrowserDlg", "dicoList");
+  QWidget* sections = widget("VYNLQBrowserDlg", "sectionList");
+  dictionaries->setFocus();
+  settle();
+  const QColor highlight = QApplication::palette().color(QPalette::Active, QPalette::Highlight);
+  auto framed = [&](QWidget* list) {
+    const QImage image = list->grab().toImage();
+    return image.pixelColor(0, image.height() / 2) == highlight && image.pixelColor(image.width() / 2, 0) == highlight;
+  };
+  EXPECT_TRUE(framed(dictionaries));
+  EXPECT_FALSE(framed(sections));
+  sections->setFocus();
+  settle();
+  EXPECT_FALSE(framed(dictionaries));
+  EXPECT_TRUE(framed(sections));
+  application->setStyle(before);
+  QApplication::setPalette(QPalette());
+}
+
+// Both palettes keep every text readable on what it is drawn on.
+TEST(QtStyle, LightAndDarkPalettesAreReadable) {
+  for (const QPalette& palette : {VYNQtStyle::LightPalette(), VYNQtStyle::DarkPalette()}) {
+    const std::pair<QPalette::ColorRole, QPalette::ColorRole> pairs[] = {
+        {QPalette::WindowText, QPalette::Window}, {QPalette::Text, QPalette::Base},
+        {QPalette::Text, QPalette::AlternateBase}, {QPalette::ButtonText, QPalette::Button},
+        {QPalette::HighlightedText, QPalette::Highlight}, {QPalette::ToolTipText, QPalette::ToolTipBase},
+        {QPalette::Link, QPalette::Base}};
+    for (const auto& [text, background] : pairs)
+      for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        EXPECT_GE(VYNQtStyle::Contrast(palette.color(group, text), palette.color(group, background)), 4.5)
+            << text << " on " << background << " in group " << group;
+  }
+  EXPECT_LT(VYNQtStyle::DarkPalette().color(QPalette::Window).lightness(), 80);
+  EXPECT_GT(VYNQtStyle::LightPalette().color(QPalette::Window).lightness(), 200);
+  EXPECT_NEAR(VYNQtStyle::Contrast(Qt::black, Qt::white), 21.0, 0.01);
 }
 
 }  // namespace

@@ -286,6 +286,10 @@ TEST_F(AppReferenceTest, FindAndCompletionSayTheIndexIsBeingBuiltAndAStaleIndexI
   auto* progress = window->findChild<QProgressBar*>("indexProgress");
   ASSERT_NE(progress, nullptr);
   EXPECT_TRUE(progress->isVisible());
+  auto* usedBy = window->findChild<QTreeWidget*>("usedBy");
+  ASSERT_NE(usedBy, nullptr);
+  ASSERT_EQ(usedBy->topLevelItemCount(), 1);
+  EXPECT_EQ(usedBy->topLevelItem(0)->text(0), QString::fromUtf8(kVYNLQIndexBeingBuilt));
 
   window->findChild<QAction*>("find")->trigger();
   auto* query = window->findChild<QLineEdit*>("query");

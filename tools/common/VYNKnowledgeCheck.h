@@ -24,6 +24,15 @@ std::vector<std::string> KnowledgeBaseWarnings(const vynkb::KnowledgeBaseData& d
 /// its line and the line of the first: the files load as ever, but one of the two is lost.
 std::vector<std::string> RepeatedKeyWarnings(const std::filesystem::path& folder, const vynkb::KnowledgeBaseData& data);
 
+/// Every warning of the knowledge base open from `folder`, in the order `check` prints them;
+/// none when no knowledge base is open.
+std::vector<std::string> AllKnowledgeBaseWarnings(const std::filesystem::path& folder);
+
+/// What the open knowledge base holds, as `check` counts it: "11 packages, 74 types, 55
+/// signatures (31 functions, 23 methods), 7 magnitudes, 19 units, 5 constants"; "" when none
+/// is open.
+std::string KnowledgeBaseCounts();
+
 /// The check of the knowledge base open from `folder`: its warnings on `err`, then, unless `strict` and
 /// there are warnings, the line "ok: ..." with its counts on `out`. Answers the exit status:
 /// 0, or 1 when `strict` and there are warnings.

@@ -329,14 +329,9 @@ std::vector<std::string> RepeatedKeyWarnings(const std::filesystem::path& folder
   return lines;
 }
 
-int CheckKnowledgeBase(const std::filesystem::path& folder, bool strict, std::ostream& out, std::ostream& err) {
+std::string KnowledgeBaseCounts() {
   const KnowledgeBaseData* data = VYNKnowledgeBase::Data();
-  if (data == nullptr) return 1;
-  std::vector<std::string> warnings = RepeatedKeyWarnings(folder, *data);
-  for (std::string& line : KnowledgeBaseWarnings(*data)) warnings.push_back(std::move(line));
-  for (const std::string& line : warnings) err << line << '\n';
-  if (strict && !warnings.empty()) return 1;
-
+  if (data == nullptr) return {};
   std::size_t functions = 0, methods = 0, units = 0;
   for (const PackageData& package : data->packages) {
     for (const SignatureData& signature : package.signatures) {
@@ -346,8 +341,25 @@ int CheckKnowledgeBase(const std::filesystem::path& folder, bool strict, std::os
   }
   for (const vynkb::MagnitudeData& magnitude : data->magnitudes) units += magnitude.units.size();
   const VYNKnowledgeBase::Counts counts = VYNKnowledgeBase::GetCounts();
-  out << "ok: " << counts.packages << " packages, " << counts.types << " types, " << counts.signatures
-      << " signatures (" << functions << " functions, " << methods << " methods), " << data->magnitudes.size()
-      << " magnitudes, " << units << " units, " << data->constants.size() << " constants\n";
+  return std::to_string(counts.packages) + " packages, " + std::to_string(counts.types) + " types, " +
+         std::to_string(counts.signatures) + " signatures (" + std::to_string(functions) + " functions, " +
+         std::to_string(methods) + " methods), " + std::to_string(data->magnitudes.size()) + " magnitudes, " +
+         std::to_string(units) + " units, " + std::to_string(data->constants.size()) + " constants";
+}
+
+std::vector<std::string> AllKnowledgeBaseWarnings(const std::filesystem::path& folder) {
+  const KnowledgeBaseData* data = VYNKnowledgeBase::Data();
+  if (data == nullptr) return {};
+  std::vector<std::string> warnings = RepeatedKeyWarnings(folder, *data);
+  for (std::string& line : KnowledgeBaseWarnings(*data)) warnings.push_back(std::move(line));
+  return warnings;
+}
+
+int CheckKnowledgeBase(const std::filesystem::path& folder, bool strict, std::ostream& out, std::ostream& err) {
+  if (VYNKnowledgeBase::Data() == nullptr) return 1;
+  const std::vector<std::string> warnings = AllKnowledgeBaseWarnings(folder);
+  for (const std::string& line : warnings) err << line << '\n';
+  if (strict && !warnings.empty()) return 1;
+  out << "ok: " << KnowledgeBaseCounts() << '\n';
   return 0;
 }
