@@ -23,13 +23,26 @@
 
 namespace vynfuzz {
 
-/// A fresh folder under the temporary folder for one input, removed with all it holds.
+/// Where the targets write their knowledge bases: /dev/shm when it is there, as the files are
+/// made and removed again for every input and a disk's journal then costs more than the target
+/// itself; otherwise (or when TMPDIR is set) the temporary folder.
+inline std::filesystem::path ScratchRoot() {
+  static const std::filesystem::path root = [] {
+    std::error_code ignored;
+    const std::filesystem::path memory("/dev/shm");
+    if (std::getenv("TMPDIR") == nullptr && std::filesystem::is_directory(memory, ignored) && access("/dev/shm", W_OK) == 0)
+      return memory;
+    return std::filesystem::temp_directory_path();
+  }();
+  return root;
+}
+
+/// A fresh folder under the scratch root for one input, removed with all it holds.
 class ScratchFolder {
  public:
   ScratchFolder() {
     static unsigned long counter = 0;
-    _path = std::filesystem::temp_directory_path() /
-            ("vynlq-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
+    _path = ScratchRoot() / ("vynlq-fuzz-" + std::to_string(getpid()) + "-" + std::to_string(++counter));
     std::filesystem::remove_all(_path);
     std::filesystem::create_directories(_path);
   }

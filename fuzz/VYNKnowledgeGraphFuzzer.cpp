@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "VYNDriveSession.h"
+#include "VYNFuzzSupport.h"
 #include "VYNKnowledgeSession.h"
 #include "VYNKnowledgeDump.h"
 #include "VYNLQBrowserDescriptionServices.h"
@@ -22,10 +23,10 @@
 
 namespace {
 
-// A folder of this process under the temporary folder, removed when the process ends.
+// A folder of this process under the scratch root, removed when the process ends.
 class Folder {
  public:
-  Folder() : _path(std::filesystem::temp_directory_path() / ("vynlq-graph-fuzz-" + std::to_string(getpid()))) {
+  Folder() : _path(vynfuzz::ScratchRoot() / ("vynlq-graph-fuzz-" + std::to_string(getpid()))) {
     std::filesystem::create_directories(_path / "msg");
   }
   ~Folder() {

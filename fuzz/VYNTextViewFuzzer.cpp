@@ -47,6 +47,26 @@ bool showsOnlyText(const QString& toolTip) {
   return document.allFormats().size() < 64;  // no table, list or frame made from the text
 }
 
+// The Find window's and the "Used by" view's lines show the texts as text. The events that the
+// windows leave behind (deferred deletions among them) are handled before the next input, so
+// that no input leaves memory to the next one and the leak checker need not scan the heap.
+void checkViews(const VYNLQReferenceIndex& index, const std::string& name) {
+  {
+    VYNLQFindWindow find(index, [](const VYNLQReferenceItem&) {});
+    find.Query()->setText("T");
+    for (int row = 0; row < find.Results()->count(); ++row)
+      VYN_FUZZ_CHECK(showsOnlyText(find.Results()->item(row)->toolTip()));
+
+    VYNLQUsedByView usedBy(index, [](const VYNLQReferenceItem&) {});
+    usedBy.ShowType(name);
+    for (int branch = 0; branch < usedBy.topLevelItemCount(); ++branch)
+      for (int leaf = 0; leaf < usedBy.topLevelItem(branch)->childCount(); ++leaf)
+        VYN_FUZZ_CHECK(showsOnlyText(usedBy.topLevelItem(branch)->child(leaf)->toolTip(0)));
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  QCoreApplication::processEvents();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -67,17 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   items[1].baseType = name;
   items[1].description = input.ConsumeRemainingBytesAsString();
   const std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::FromItems(items);
-
-  VYNLQFindWindow find(*index, [](const VYNLQReferenceItem&) {});
-  find.Query()->setText("T");
-  for (int row = 0; row < find.Results()->count(); ++row)
-    VYN_FUZZ_CHECK(showsOnlyText(find.Results()->item(row)->toolTip()));
-
-  VYNLQUsedByView usedBy(*index, [](const VYNLQReferenceItem&) {});
-  usedBy.ShowType(name);
-  for (int branch = 0; branch < usedBy.topLevelItemCount(); ++branch)
-    for (int leaf = 0; leaf < usedBy.topLevelItem(branch)->childCount(); ++leaf)
-      VYN_FUZZ_CHECK(showsOnlyText(usedBy.topLevelItem(branch)->child(leaf)->toolTip(0)));
+  checkViews(*index, name);
 
   const QString help = QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size()));
   VYN_FUZZ_CHECK(showsOnlyText(VYNQtToolkit::PlainToolTip(help)));
