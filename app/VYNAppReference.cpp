@@ -217,6 +217,8 @@ class VYNAppReference : public QObject {
     if (generation == _generation) return;
     _generation = generation;
     setIndex(nullptr, nullptr, 0);
+    // None shown: none open, or one being opened, whose session the worker holds still.
+    if (generation == 0) return;
     std::shared_ptr<const VYNModelSnapshot> snapshot = _window.Knowledge().Snapshot(0);
     if (snapshot == nullptr) return;
     _progress->show();
@@ -250,7 +252,7 @@ class VYNAppReference : public QObject {
       arrivals.swap(_arrived);
     }
     for (Arrival& arrival : arrivals) {
-      if (arrival.generation != _generation || !_window.Knowledge().IsOpen()) {
+      if (arrival.generation != _generation || _generation == 0) {
         ++_dropped;
         continue;
       }
@@ -269,7 +271,7 @@ class VYNAppReference : public QObject {
     _index = std::move(index);
     _indexGeneration = generation;
     _shownSection = "\n";
-    _progress->setVisible(_index == nullptr && _generation != 0 && _window.Knowledge().IsOpen());
+    _progress->setVisible(_index == nullptr && _generation != 0);
     _progressLabel->setVisible(_progress->isVisible());
     if (_index != nullptr) follow();
     _languageFeatures->Schedule();
@@ -324,6 +326,15 @@ class VYNAppReference : public QObject {
     }
     if (_languageFeatures != nullptr) _languageFeatures->Follow(qobject_cast<QPlainTextEdit*>(widget));
     followKnowledgeBase();
+    // Without an index, the widgets say why: the knowledge base is still opening, or the
+    // index is being built.
+    const QString notice = _generation == 0 && _window.IsOpening() ? tr("The knowledge base is opening…")
+                                                                   : QString::fromUtf8(kVYNLQIndexBeingBuilt);
+    if (notice != _notice) {
+      _notice = notice;
+      _find->SetNotice(notice);
+      _usedBy->SetNotice(notice);
+    }
     if (!_dock->isVisible() || browser() == nullptr || _index == nullptr) return;
     const VYNLQReferenceItem* section = VYNLQReferenceSelectedSection(*_index, browser());
     const std::string shown = section == nullptr ? "" : section->dictionary + '\n' + section->entry;
@@ -365,6 +376,7 @@ class VYNAppReference : public QObject {
   std::unique_ptr<VYNLQCompletionPopup> _popup;
   VYNLQUsedByView* _usedBy = nullptr;
   std::string _shownSection;
+  QString _notice = QString::fromUtf8(kVYNLQIndexBeingBuilt);
 };
 
 }  // namespace

@@ -14,12 +14,16 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <atomic>
+#include <mutex>
+#include <thread>
 
 #include "VYNAppProblems.h"
 #include "VYNCallbackManager.h"
@@ -63,33 +67,69 @@ QString notAKnowledgeBase(const QString& folder) {
   return {};
 }
 
-// Shows a busy cursor and a status message while it lives; then what `Then` gave, if anything.
-class BusyScope {
- public:
-  BusyScope(QStatusBar* bar, const QString& message) : _bar(bar) {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    _bar->showMessage(message);
-    _bar->repaint();
-  }
-  ~BusyScope() {
-    if (_then.isEmpty())
-      _bar->clearMessage();
-    else
-      _bar->showMessage(_then);
-    QApplication::restoreOverrideCursor();
-  }
-  void Then(const QString& message) { _then = message; }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
+std::mutex openHookLock;
+std::function<void(VYNAppWindow::OpenStep)>& openHook() {
+  static std::function<void(VYNAppWindow::OpenStep)> hook;
+  return hook;
+}
 
- private:
-  QStatusBar* _bar;
-  QString _then;
-};
+void runOpenHook(VYNAppWindow::OpenStep step) {
+  std::function<void(VYNAppWindow::OpenStep)> hook;
+  {
+    std::lock_guard<std::mutex> lock(openHookLock);
+    hook = openHook();
+  }
+  if (hook) hook(step);
+}
+
+// The lines of the Problems dock for what the loader or the checker said of `folder`, with
+// their places in its files. Reads files only: the worker of an open makes them.
+std::vector<VYNAppProblem> problemsOf(const QString& folder, const std::vector<std::string>& lines) {
+  std::vector<VYNAppProblem> problems;
+  for (const std::string& line : lines) {
+    const vynkb::ProblemPlace place = vynkb::LocateProblem(folder.toStdString(), line);
+    VYNAppProblem problem;
+    problem.severity = place.warning ? VYNAppProblem::Severity::Warning : VYNAppProblem::Severity::Error;
+    if (place.file.empty()) {
+      problem.text = QString::fromStdString(place.what);
+    } else {
+      problem.text = place.place == "(root)" ? QString::fromStdString(place.what)
+                                             : QString::fromStdString(place.place + ": " + place.what);
+      problem.file = place.file == "." ? folder : QDir(folder).filePath(QString::fromStdString(place.file));
+      problem.line = place.line;
+      problem.column = place.column;
+    }
+    problems.push_back(std::move(problem));
+  }
+  return problems;
+}
 
 }  // namespace
 
 void VYNAppWindow::RegisterExtension(Extension extension) { extensions().push_back(std::move(extension)); }
+
+void VYNAppWindow::SetOpenHook(std::function<void(OpenStep)> hook) {
+  std::lock_guard<std::mutex> lock(openHookLock);
+  openHook() = std::move(hook);
+}
+
+// One open on its way. The worker fills what it finds; the window's thread reads it once it
+// has joined the worker, which is the hand-over of everything the worker made.
+struct VYNAppWindow::OpenJob {
+  QString folder;
+  QString name;
+  bool quiet = false;
+  bool hadSession = false;
+  // A later open replaces this one as soon as its check is done.
+  bool replaced = false;
+  // The window goes: the worker skips the steps still to come.
+  std::atomic<bool> abandoned{false};
+  std::thread thread;
+  std::unique_ptr<VYNCheckedKnowledgeBase> checked;
+  std::vector<std::string> errors;
+  bool opened = false;
+  std::vector<VYNAppProblem> problems;
+};
 
 VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
   setObjectName("VYNAppWindow");
@@ -134,6 +174,18 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
   _folderLabel->setObjectName("knowledgeBase");
   _folderLabel->setTextFormat(Qt::PlainText);
   statusBar()->addWidget(_helpLabel, 1);
+  // What an open is doing, while one runs.
+  _openLabel = new QLabel(this);
+  _openLabel->setObjectName("openStatus");
+  _openLabel->setTextFormat(Qt::PlainText);
+  _openLabel->hide();
+  _openProgress = new QProgressBar(this);
+  _openProgress->setObjectName("openProgress");
+  _openProgress->setRange(0, 0);
+  _openProgress->setMaximumWidth(120);
+  _openProgress->hide();
+  statusBar()->addPermanentWidget(_openLabel);
+  statusBar()->addPermanentWidget(_openProgress);
   statusBar()->addPermanentWidget(_folderLabel);
 
   buildMenus();
@@ -146,6 +198,13 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
 }
 
 VYNAppWindow::~VYNAppWindow() {
+  // An open on its way ends with the step it is at; what it opened is closed below.
+  if (_job != nullptr) {
+    _job->abandoned = true;
+    if (_job->thread.joinable()) _job->thread.join();
+    _job.reset();
+  }
+  _hostLent = false;
   endSession();
   _toolkit.reset();
   _knowledge.Close();
@@ -179,10 +238,10 @@ void VYNAppWindow::buildMenus() {
   add(file, "open", tr("&Open knowledge base..."), {QKeySequence::Open}, [this] {
     const QString folder = QFileDialog::getExistingDirectory(this, tr("Open knowledge base"),
                                                              _lastTried.isEmpty() ? _folder : _lastTried);
-    if (!folder.isEmpty()) OpenKnowledgeBase(folder);
+    if (!folder.isEmpty()) BeginOpen(folder);
   });
   _recentMenu = file->addMenu(tr("Open &recent"));
-  add(file, "reload", tr("Re&load"), {QKeySequence::Refresh, QKeySequence("Ctrl+R")}, [this] { Reload(); });
+  add(file, "reload", tr("Re&load"), {QKeySequence::Refresh, QKeySequence("Ctrl+R")}, [this] { BeginReload(); });
   file->addSeparator();
   // Quit closes every window (Find, the dialogs) and ends the application.
   add(file, "quit", tr("&Quit"), {QKeySequence::Quit, QKeySequence("Ctrl+Q")}, [this] {
@@ -273,7 +332,7 @@ void VYNAppWindow::fillRecentMenu() {
   for (int i = 0; i < recent.size(); ++i) {
     const QString folder = recent[i];
     QAction* action = _recentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(folder));
-    connect(action, &QAction::triggered, this, [this, folder] { OpenKnowledgeBase(folder); });
+    connect(action, &QAction::triggered, this, [this, folder] { BeginOpen(folder); });
   }
   _recentMenu->setEnabled(!recent.isEmpty());
 }
@@ -303,12 +362,6 @@ void VYNAppWindow::makeSession() {
     editor->setMinimumWidth(60 * editor->fontMetrics().averageCharWidth() + margins);
     editor->setFocus();
   }
-  // The formula of the last run comes back in the first session.
-  if (!_formulaRestored) {
-    _formulaRestored = true;
-    const QString kept = settings().value(formulaKey).toString();
-    if (!kept.isEmpty()) putFormula(VYNUnicodeString(kept.toStdU32String()));
-  }
 }
 
 void VYNAppWindow::putFormula(const VYNUnicodeString& text) {
@@ -319,7 +372,12 @@ void VYNAppWindow::putFormula(const VYNUnicodeString& text) {
 }
 
 void VYNAppWindow::keepFormula() {
-  if (_formula == nullptr) return;
+  if (_formula == nullptr) {
+    if (_waitingFormula == nullptr || _waitingFormula->toPlainText() == _keptFormula) return;
+    _keptFormula = _waitingFormula->toPlainText();
+    settings().setValue(formulaKey, _keptFormula);
+    return;
+  }
   const QString text = fromUnicode(_formula->Editor()->GetText());
   if (text == _keptFormula) return;
   // A change of text that the editor did not type comes from an insertion (the browser, the
@@ -368,16 +426,79 @@ QString VYNAppWindow::HelpTopic(const QString& helpId) {
   return end < 0 ? text : text.left(end);
 }
 
-bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
-  _lastErrors.clear();
+void VYNAppWindow::BeginOpen(const QString& folder, bool quiet) {
   const QString absolute = QFileInfo(folder).absoluteFilePath();
   // A refused folder stays at hand: in Open recent, for Reload and for the Open dialog, so
   // that the user can mend it and try again.
   _lastTried = absolute;
   rememberRecent(absolute);
-  if (const QString why = notAKnowledgeBase(absolute); !why.isEmpty()) {
+  if (_job != nullptr) {
+    // The later open wins: one still being checked is dropped when its check is done, one
+    // being opened is let finish first.
+    _waitingOpen = absolute;
+    _waitingQuiet = quiet;
+    if (!_hostLent) _job->replaced = true;
+    setOpenStatus(_openLabel->text());
+    Refresh();
+    return;
+  }
+  startJob(absolute, quiet);
+}
+
+bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
+  BeginOpen(folder, quiet);
+  return WaitForOpen();
+}
+
+bool VYNAppWindow::BeginReload() {
+  const QString folder = _lastTried.isEmpty() ? _folder : _lastTried;
+  if (folder.isEmpty()) return false;
+  BeginOpen(folder);
+  return true;
+}
+
+bool VYNAppWindow::Reload() { return BeginReload() && WaitForOpen(); }
+
+bool VYNAppWindow::WaitForOpen() {
+  while (IsOpening()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  return _lastOpened;
+}
+
+QString VYNAppWindow::OpeningStatus() const { return _job == nullptr ? QString() : _openLabel->text(); }
+
+void VYNAppWindow::setOpenStatus(const QString& status) {
+  QString shown = status;
+  if (!status.isEmpty() && !_waitingOpen.isEmpty())
+    shown = tr("%1 Then %2.").arg(status, QFileInfo(_waitingOpen).fileName());
+  _openLabel->setText(shown);
+  _openLabel->setToolTip(status.isEmpty() ? QString() : VYNQtToolkit::PlainToolTip(_job->folder));
+  _openLabel->setVisible(!status.isEmpty());
+  _openProgress->setVisible(!status.isEmpty());
+}
+
+void VYNAppWindow::holdFormula(const QString& text) {
+  if (_waitingFormula == nullptr) {
+    _waitingFormula = new QPlainTextEdit(_formulaHolder);
+    _waitingFormula->setObjectName("waitingFormula");
+    _waitingFormula->setPlaceholderText(tr("The formula: it is checked once a knowledge base is open."));
+    _waitingFormula->setToolTip(tr("The knowledge base is not open yet: what you type here goes to the formula editor "
+                                   "once it is."));
+    _formulaHolder->layout()->addWidget(_waitingFormula);
+  }
+  const bool focused = QApplication::focusWidget() == nullptr || isAncestorOf(QApplication::focusWidget());
+  _waitingFormula->setPlainText(text);
+  _waitingFormula->moveCursor(QTextCursor::End);
+  _waitingFormula->show();
+  if (focused) _waitingFormula->setFocus();
+}
+
+QString VYNAppWindow::heldFormula() const { return _waitingFormula == nullptr ? QString() : _waitingFormula->toPlainText(); }
+
+void VYNAppWindow::startJob(const QString& folder, bool quiet) {
+  _lastErrors.clear();
+  if (const QString why = notAKnowledgeBase(folder); !why.isEmpty()) {
     _lastErrors << why;
-    showKnowledgeBaseProblems(absolute, false);
+    showKnowledgeBaseProblems(folder, {why.toStdString()});
     if (!quiet) {
       QMessageBox box(QMessageBox::Warning, tr("Open knowledge base"), why, QMessageBox::Ok, this);
       box.setObjectName("openRefused");
@@ -385,78 +506,132 @@ bool VYNAppWindow::OpenKnowledgeBase(const QString& folder, bool quiet) {
       box.exec();
     }
     Refresh();
-    return false;
+    endJob(false);
+    return;
   }
-  BusyScope busy(statusBar(), tr("Loading the knowledge base %1\u2026").arg(absolute));
-  // Read and checked once, before anything of the open one is let go, so that a refused one
-  // changes nothing.
-  std::vector<std::string> errors;
-  std::unique_ptr<VYNCheckedKnowledgeBase> checked = VYNKnowledgeSession::Check(absolute.toStdString(), errors);
-  if (checked == nullptr) {
-    for (const std::string& line : errors) _lastErrors << QString::fromStdString(line);
-    showKnowledgeBaseProblems(absolute, false);
-    if (!quiet) showBadKnowledgeBase(absolute, _lastErrors);
+  _job = std::make_unique<OpenJob>();
+  _job->folder = folder;
+  _job->name = QFileInfo(folder).fileName();
+  _job->quiet = quiet;
+  // Before the first session, the formula of the last run is written on while the first
+  // knowledge base opens.
+  if (_formula == nullptr && _waitingFormula == nullptr) {
+    _formulaRestored = true;
+    holdFormula(settings().value(formulaKey).toString());
+  }
+  setOpenStatus(tr("Checking the knowledge base %1\u2026").arg(_job->name));
+  Refresh();
+  // Reading and checking the folder touches no host object: the open session goes on
+  // meanwhile, and a refused one changes nothing.
+  _job->thread = std::thread([this, job = _job.get()] {
+    runOpenHook(OpenStep::Check);
+    job->checked = VYNKnowledgeSession::Check(job->folder.toStdString(), job->errors);
+    if (job->checked == nullptr) job->problems = problemsOf(job->folder, job->errors);
+    // The window joins the thread before it goes: a call still posted then goes with it.
+    QMetaObject::invokeMethod(this, [this] { checked(); }, Qt::QueuedConnection);
+  });
+}
+
+void VYNAppWindow::checked() {
+  if (_job == nullptr) return;
+  _job->thread.join();
+  if (_job->replaced) {
+    _job.reset();
+    startWaiting();
+    return;
+  }
+  if (_job->checked == nullptr) {
+    const std::unique_ptr<OpenJob> job = std::move(_job);
+    for (const std::string& line : job->errors) _lastErrors << QString::fromStdString(line);
+    _problems->SetProblems(problemsGroup, std::move(job->problems));
+    setOpenStatus({});
+    if (!job->quiet) showBadKnowledgeBase(job->folder, _lastErrors);
     Refresh();
-    return false;
+    endJob(false);
+    return;
   }
-  // The formula being written survives the change of knowledge base.
-  VYNUnicodeString formulaText;
-  if (_formula != nullptr) formulaText = _formula->Editor()->GetText();
+  // The formula being written survives the change of knowledge base: it waits in the
+  // window's own editor while the worker holds the host.
+  _job->hadSession = _formula != nullptr;
+  holdFormula(_job->hadSession ? fromUnicode(_formula->Editor()->GetText()) : heldFormula());
   endSession();
-  // The reference features read the browser's snapshot, taken before any browser exists.
-  const bool opened = _knowledge.Open(std::move(checked), errors, {0});
+  _hostLent = true;
+  _shownGeneration = 0;
+  setOpenStatus(tr("Opening the knowledge base %1\u2026").arg(_job->name));
+  Refresh();
+  _job->thread = std::thread([this, job = _job.get()] {
+    auto status = [this](const QString& text) {
+      QMetaObject::invokeMethod(this, [this, text] { setOpenStatus(text); }, Qt::QueuedConnection);
+    };
+    runOpenHook(OpenStep::Open);
+    job->opened = _knowledge.Open(std::move(job->checked), job->errors);
+    // The reference features read the browser's snapshot, taken before any browser exists.
+    if (job->opened && !job->abandoned) {
+      status(tr("Reading the model of %1\u2026").arg(job->name));
+      runOpenHook(OpenStep::Model);
+      _knowledge.Snapshot(0);
+    }
+    if (!job->abandoned) {
+      status(tr("Checking %1 for warnings\u2026").arg(job->name));
+      runOpenHook(OpenStep::Warnings);
+      job->problems = problemsOf(job->folder, job->opened ? AllKnowledgeBaseWarnings(job->folder.toStdString()) : job->errors);
+    }
+    QMetaObject::invokeMethod(this, [this] { opened(); }, Qt::QueuedConnection);
+  });
+}
+
+void VYNAppWindow::opened() {
+  if (_job == nullptr || !_hostLent) return;
+  // Joined, the worker has handed over the host with all it made.
+  _job->thread.join();
+  _hostLent = false;
+  const std::unique_ptr<OpenJob> job = std::move(_job);
+  const bool opened = job->opened;
   if (!opened) {
     // Another part of the process holds a knowledge base open.
-    for (const std::string& line : errors) _lastErrors << QString::fromStdString(line);
+    for (const std::string& line : job->errors) _lastErrors << QString::fromStdString(line);
     _folder.clear();
   } else {
-    _folder = absolute;
+    _folder = job->folder;
   }
+  _shownGeneration = _knowledge.Generation();
+  const QString formulaText = heldFormula();
+  delete _waitingFormula;
+  _waitingFormula = nullptr;
   makeSession();
-  if (!formulaText.IsEmpty()) {
-    putFormula(formulaText);
+  setOpenStatus({});
+  statusBar()->clearMessage();
+  if (!formulaText.isEmpty()) {
+    putFormula(VYNUnicodeString(formulaText.toStdU32String()));
     // The editor of the new session starts a new undo log: the user is told so.
-    busy.Then(tr("Opened %1; the formula is kept, its undo history starts again").arg(QFileInfo(_folder).fileName()));
+    if (job->hadSession)
+      statusBar()->showMessage(
+          tr("Opened %1; the formula is kept, its undo history starts again").arg(QFileInfo(_folder).fileName()));
   }
-  showKnowledgeBaseProblems(opened ? _folder : absolute, opened);
+  _problems->SetProblems(problemsGroup, std::move(job->problems));
   _folderLabel->setText(tr("Knowledge base: %1").arg(QFileInfo(_folder).fileName()));
   _folderLabel->setToolTip(VYNQtToolkit::PlainToolTip(_folder));
   setWindowTitle(tr("%1 \u2014 VYNLQ formula editor").arg(QFileInfo(_folder).fileName()));
-  if (!opened && !quiet) showBadKnowledgeBase(absolute, _lastErrors);
+  if (!opened && !job->quiet) showBadKnowledgeBase(job->folder, _lastErrors);
   Refresh();
-  return opened;
+  endJob(opened);
 }
 
-bool VYNAppWindow::Reload() {
-  const QString folder = _lastTried.isEmpty() ? _folder : _lastTried;
-  if (folder.isEmpty()) return false;
-  return OpenKnowledgeBase(folder);
+void VYNAppWindow::endJob(bool opened) {
+  _lastOpened = opened;
+  if (_job == nullptr) setOpenStatus({});
+  for (const std::function<void(bool)>& listener : _openedListeners) listener(opened);
+  startWaiting();
 }
 
-void VYNAppWindow::showKnowledgeBaseProblems(const QString& folder, bool opened) {
-  std::vector<std::string> lines;
-  if (opened && VYNKnowledgeBase::Data() != nullptr) {
-    lines = AllKnowledgeBaseWarnings(folder.toStdString());
-  } else {
-    for (const QString& line : _lastErrors) lines.push_back(line.toStdString());
-  }
-  std::vector<VYNAppProblem> problems;
-  for (const std::string& line : lines) {
-    const vynkb::ProblemPlace place = vynkb::LocateProblem(folder.toStdString(), line);
-    VYNAppProblem problem;
-    problem.severity = place.warning ? VYNAppProblem::Severity::Warning : VYNAppProblem::Severity::Error;
-    if (place.file.empty()) {
-      problem.text = QString::fromStdString(place.what);
-    } else {
-      problem.text = place.place == "(root)" ? QString::fromStdString(place.what)
-                                             : QString::fromStdString(place.place + ": " + place.what);
-      problem.file = place.file == "." ? folder : QDir(folder).filePath(QString::fromStdString(place.file));
-      problem.line = place.line;
-      problem.column = place.column;
-    }
-    problems.push_back(std::move(problem));
-  }
-  _problems->SetProblems(problemsGroup, std::move(problems));
+void VYNAppWindow::startWaiting() {
+  if (_job != nullptr || _waitingOpen.isEmpty()) return;
+  const QString folder = std::exchange(_waitingOpen, QString());
+  startJob(folder, _waitingQuiet);
+}
+
+void VYNAppWindow::showKnowledgeBaseProblems(const QString& folder, const std::vector<std::string>& lines) {
+  _problems->SetProblems(problemsGroup, problemsOf(folder, lines));
 }
 
 void VYNAppWindow::showBadKnowledgeBase(const QString& folder, const QStringList& lines) {
@@ -523,6 +698,7 @@ void VYNAppWindow::onTypeCommandEnded() {
 }
 
 QString VYNAppWindow::HelpId() const {
+  if (IsHostLent()) return {};
   VYNICCHelp_var help = VYNActiveCommandHelp();
   return !help ? QString() : fromUnicode(help->GetHelpId());
 }
@@ -535,6 +711,10 @@ QString VYNAppWindow::HelpText(const QString& helpId) {
 }
 
 void VYNAppWindow::showHelp() {
+  if (IsHostLent()) {
+    statusBar()->showMessage(tr("The knowledge base is opening: help is at hand once it is open."), 5000);
+    return;
+  }
   const QString id = HelpId();
   const QString text = id == QLatin1String("nodoc") ? QString() : HelpText(id);
   const QString topic = HelpTopic(id);
@@ -554,12 +734,15 @@ void VYNAppWindow::showHelp() {
 }
 
 void VYNAppWindow::showAbout() {
-  const QString counts = QString::fromStdString(KnowledgeBaseCounts());
+  // The counts are the host's to give: not while the worker holds it.
+  const QString counts = IsHostLent() ? QString() : QString::fromStdString(KnowledgeBaseCounts());
   QString text = tr("<p><b>VYNLQ formula editor</b> %1</p>"
                     "<p>Writes knowledge-language formulas with the dictionary browser, the type wizard and the "
                     "type chooser of the VYNLQBrowser module.</p>")
                      .arg(QStringLiteral(VYN_VERSION_STRING).toHtmlEscaped());
-  if (_folder.isEmpty())
+  if (IsHostLent())
+    text += tr("<p>Opening the knowledge base %1…</p>").arg(_job->folder.toHtmlEscaped());
+  else if (_folder.isEmpty())
     text += tr("<p>No knowledge base is open.</p>");
   else
     text += tr("<p>Knowledge base: %1<br>%2</p><p>%3</p>")
@@ -583,7 +766,8 @@ void VYNAppWindow::Refresh() {
   _actions["wizard"]->setEnabled(usable(VYNLQBrowserNames::kWizardButton));
   _actions["chooseType"]->setEnabled(session && _typeCommand == nullptr);
   _actions["reload"]->setEnabled(!_folder.isEmpty() || !_lastTried.isEmpty());
-  _shownHelpId = HelpId();
+  // The help catalogs are the host's: while the worker holds it, there is no topic to show.
+  _shownHelpId = IsHostLent() ? QString() : HelpId();
   const QString topic = HelpTopic(_shownHelpId);
   _helpLabel->setText(topic.isEmpty() ? QString() : tr("Help topic: %1").arg(topic));
   keepFormula();

@@ -17,6 +17,8 @@
 #include "VYNKnowledgeSession.h"
 
 class QAction;
+class QPlainTextEdit;
+class QProgressBar;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -51,21 +53,58 @@ class VYNAppWindow : public QMainWindow {
   explicit VYNAppWindow(QSettings* settings = nullptr);
   ~VYNAppWindow() override;
 
-  /// Opens the knowledge base of `folder`. One that does not check, or a folder that is not a
-  /// knowledge base, is refused with a message (a dialog unless `quiet`); the open one stays.
+  /// Starts opening the knowledge base of `folder` and returns at once: a worker thread reads
+  /// and checks the folder, then opens it and reads the model, while the window goes on
+  /// answering and the status bar says which of these runs. One that does not check, or a
+  /// folder that is not a knowledge base, is refused with a message (a dialog unless
+  /// `quiet`); the open one stays.
+  ///
+  /// While the worker opens the knowledge base it holds the host: the window's thread uses
+  /// none of the host's or the module's objects until the open is over (IsHostLent). The
+  /// formula being written stays in an editor of the window's own meanwhile and goes to the
+  /// new session's editor.
+  ///
+  /// An open asked for while one runs replaces it while it is still checking (the one being
+  /// checked is dropped); once the knowledge base is being opened, the new one waits for it
+  /// and opens after it.
+  void BeginOpen(const QString& folder, bool quiet = false);
+  /// BeginOpen, then waits for it (WaitForOpen): for scripted use.
   bool OpenKnowledgeBase(const QString& folder, bool quiet = false);
   /// Opens again the folder the user last tried to open (the open knowledge base's, unless
-  /// a later open was refused).
+  /// a later open was refused), as BeginOpen does; false when there is none.
+  bool BeginReload();
+  /// BeginReload, then WaitForOpen.
   bool Reload();
+  /// Runs the event loop until no open runs or waits; answers whether the last one opened.
+  bool WaitForOpen();
+  /// An open is running or waiting.
+  bool IsOpening() const { return _job != nullptr || !_waitingOpen.isEmpty(); }
+  /// The worker holds the host: the window's thread touches no host or module object.
+  bool IsHostLent() const { return _job != nullptr && _hostLent; }
+  /// What the status bar says of the open that runs ("" when none runs).
+  QString OpeningStatus() const;
+  /// The editor that holds the formula while no session is there during an open (null
+  /// otherwise).
+  QPlainTextEdit* WaitingFormula() const { return _waitingFormula; }
+  /// Called after every open that ran to its end, opened or refused (one dropped for a
+  /// later one is not), once the window shows its outcome.
+  void OnOpened(std::function<void(bool opened)> listener) { _openedListeners.push_back(std::move(listener)); }
+  /// The steps of an open, as the worker starts them.
+  enum class OpenStep { Check, Open, Model, Warnings };
+  /// Runs on the worker thread before each step (null: nothing): a test holds opens back
+  /// with it.
+  static void SetOpenHook(std::function<void(OpenStep)> hook);
   const QString& KnowledgeBaseFolder() const { return _folder; }
   /// The folder of the last open asked for, opened or refused: where Reload and the Open
   /// dialog start.
   const QString& LastTriedFolder() const { return _lastTried; }
-  /// The knowledge base that the window's dialogs run on, with its frames and snapshots.
+  /// The knowledge base that the window's dialogs run on, with its frames and snapshots; not
+  /// to be used while the host is lent (IsHostLent).
   VYNKnowledgeSession& Knowledge() { return _knowledge; }
-  /// The number of the open knowledge base (the session's generation), new at every open,
-  /// reloads included: what was made from the open one is stale once this has changed.
-  std::uint64_t KnowledgeBaseGeneration() const { return _knowledge.Generation(); }
+  /// The number of the knowledge base that the window shows (the session's generation), new
+  /// at every open, reloads included, and 0 while the worker opens one: what was made from
+  /// the open one is stale once this has changed.
+  std::uint64_t KnowledgeBaseGeneration() const { return _shownGeneration; }
   /// What the last refused open said, one line per problem.
   const QStringList& LastErrors() const { return _lastErrors; }
 
@@ -128,7 +167,16 @@ class VYNAppWindow : public QMainWindow {
   void showBadKnowledgeBase(const QString& folder, const QStringList& lines);
   void showHelp();
   void showAbout();
-  void showKnowledgeBaseProblems(const QString& folder, bool opened);
+  struct OpenJob;
+  void startJob(const QString& folder, bool quiet);
+  void checked();
+  void opened();
+  void endJob(bool opened);
+  void startWaiting();
+  void setOpenStatus(const QString& status);
+  void holdFormula(const QString& text);
+  QString heldFormula() const;
+  void showKnowledgeBaseProblems(const QString& folder, const std::vector<std::string>& lines);
   void putFormula(const VYNUnicodeString& text);
   void keepFormula();
   void returnFocusAfterInsertion();
@@ -157,6 +205,16 @@ class VYNAppWindow : public QMainWindow {
   QLabel* _folderLabel = nullptr;
   VYNAppProblems* _problems = nullptr;
   bool _busy = false;
+  std::unique_ptr<OpenJob> _job;
+  bool _hostLent = false;
+  QString _waitingOpen;
+  bool _waitingQuiet = false;
+  bool _lastOpened = false;
+  std::uint64_t _shownGeneration = 0;
+  QPlainTextEdit* _waitingFormula = nullptr;
+  QProgressBar* _openProgress = nullptr;
+  QLabel* _openLabel = nullptr;
+  std::vector<std::function<void(bool)>> _openedListeners;
   std::vector<std::function<void()>> _refreshListeners;
 };
 

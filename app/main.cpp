@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "VYNAppReplay.h"
@@ -123,11 +124,23 @@ int run(int argc, char** argv) {
     const int failed = VYNReplayScript(window, scriptFile, std::cout, std::cerr);
     return failed == 0 ? VYNToolSucceeded : VYNToolFailed;
   }
-  if (!window.OpenKnowledgeBase(knowledgeBase, !screenshots.empty())) {
-    for (const QString& line : window.LastErrors()) std::cerr << line.toStdString() << '\n';
-    if (!screenshots.empty()) return VYNToolFailed;
+  if (screenshots.empty()) {
+    // The window answers while the knowledge base opens; what refused it is said on the
+    // terminal too, once.
+    bool told = false;
+    window.OnOpened([&window, &told](bool opened) {
+      if (std::exchange(told, true) || opened) return;
+      for (const QString& line : window.LastErrors()) std::cerr << line.toStdString() << '\n';
+    });
+    window.BeginOpen(knowledgeBase);
+    return QApplication::exec();
   }
-  if (!screenshots.empty()) {
+  // The pictures are of the opened knowledge base: made once the open is over.
+  if (!window.OpenKnowledgeBase(knowledgeBase, true)) {
+    for (const QString& line : window.LastErrors()) std::cerr << line.toStdString() << '\n';
+    return VYNToolFailed;
+  }
+  {
     QString error;
     QStringList fit;
     const QStringList written =
@@ -141,7 +154,6 @@ int run(int argc, char** argv) {
     }
     return VYNToolSucceeded;
   }
-  return QApplication::exec();
 }
 
 }  // namespace

@@ -39,8 +39,8 @@ QString descriptionOf(const VYNLQReferenceItem& item) {
 constexpr std::size_t kShownHits = 200;
 
 // A line of a list that is no answer: it says why there is none.
-void addNotice(QListWidget* list) {
-  auto* row = new QListWidgetItem(QString::fromUtf8(kVYNLQIndexBeingBuilt), list);
+void addNotice(QListWidget* list, const QString& notice = QString::fromUtf8(kVYNLQIndexBeingBuilt)) {
+  auto* row = new QListWidgetItem(notice, list);
   row->setFlags(Qt::NoItemFlags);
 }
 
@@ -54,7 +54,10 @@ VYNLQFindWindow::VYNLQFindWindow(const VYNLQReferenceIndex& index, Activated act
 }
 
 VYNLQFindWindow::VYNLQFindWindow(Activated activated, QWidget* parent)
-    : QWidget(parent, Qt::Window), _index(nullptr), _activated(std::move(activated)) {
+    : QWidget(parent, Qt::Window),
+      _index(nullptr),
+      _activated(std::move(activated)),
+      _notice(QString::fromUtf8(kVYNLQIndexBeingBuilt)) {
   setWindowTitle(QStringLiteral("Find in the knowledge language"));
   setObjectName(QStringLiteral("find"));
   _query = new QLineEdit(this);
@@ -94,7 +97,7 @@ void VYNLQFindWindow::refresh() {
   _hits.clear();
   _results->clear();
   if (_index == nullptr) {
-    addNotice(_results);
+    addNotice(_results, _notice);
     return;
   }
   _hits = _index->Search(_query->text().toStdString(), kShownHits);
@@ -107,6 +110,11 @@ void VYNLQFindWindow::refresh() {
     row->setToolTip(plainToolTip(descriptionOf(item)));
   }
   if (!_hits.empty()) _results->setCurrentRow(0);
+}
+
+void VYNLQFindWindow::SetNotice(const QString& notice) {
+  _notice = notice;
+  if (_index == nullptr) refresh();
 }
 
 void VYNLQFindWindow::activate(int row) {
@@ -123,11 +131,19 @@ void VYNLQUsedByView::SetIndex(const VYNLQReferenceIndex* index) {
   _index = index;
   clear();
   _leaves.clear();
-  if (_index == nullptr) new QTreeWidgetItem(this, {QString::fromUtf8(kVYNLQIndexBeingBuilt)});
+  if (_index == nullptr) new QTreeWidgetItem(this, {_notice});
+}
+
+void VYNLQUsedByView::SetNotice(const QString& notice) {
+  _notice = notice;
+  if (_index == nullptr) SetIndex(nullptr);
 }
 
 VYNLQUsedByView::VYNLQUsedByView(VYNLQFindWindow::Activated activated, QWidget* parent)
-    : QTreeWidget(parent), _index(nullptr), _activated(std::move(activated)) {
+    : QTreeWidget(parent),
+      _index(nullptr),
+      _activated(std::move(activated)),
+      _notice(QString::fromUtf8(kVYNLQIndexBeingBuilt)) {
   setObjectName(QStringLiteral("usedBy"));
   setColumnCount(2);
   setHeaderLabels({QStringLiteral("Used by"), QStringLiteral("Where")});

@@ -35,6 +35,8 @@ class VYNLQFindWindow : public QWidget {
   explicit VYNLQFindWindow(Activated activated, QWidget* parent = nullptr);
   /// Answers from `index` (null: being built) from now on; the query typed so far is kept.
   void SetIndex(const VYNLQReferenceIndex* index);
+  /// What the window says while it has no index (kVYNLQIndexBeingBuilt unless told).
+  void SetNotice(const QString& notice);
 
   QLineEdit* Query() const { return _query; }
   QListWidget* Results() const { return _results; }
@@ -49,6 +51,7 @@ class VYNLQFindWindow : public QWidget {
 
   const VYNLQReferenceIndex* _index;
   Activated _activated;
+  QString _notice;
   QLineEdit* _query;
   QListWidget* _results;
   std::vector<VYNLQReferenceHit> _hits;
@@ -63,12 +66,15 @@ class VYNLQUsedByView : public QTreeWidget {
   /// Answers from `index` (null: being built, which the view then says) from now on; what it
   /// showed is cleared.
   void SetIndex(const VYNLQReferenceIndex* index);
+  /// What the view says while it has no index (kVYNLQIndexBeingBuilt unless told).
+  void SetNotice(const QString& notice);
   /// Shows what uses `typeName`; empty branches are left out. Without an index, nothing changes.
   void ShowType(const std::string& typeName);
 
  private:
   const VYNLQReferenceIndex* _index;
   VYNLQFindWindow::Activated _activated;
+  QString _notice;
   std::vector<const VYNLQReferenceItem*> _leaves;
 };
 

@@ -8,6 +8,8 @@
 #include <QPlainTextEdit>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "VYNAppWindow.h"
@@ -48,6 +50,23 @@ class AppWindow : public LiveObjectTest {
     for (VYNDlgWindow* open : VYNDialogToolkit::OpenWindows())
       if (open->GetName() == name) return open;
     return nullptr;
+  }
+  /// Runs `read` on the next modal dialog from inside its own event loop, then closes it with
+  /// Esc: a dialog that comes at once, or once an open that runs on a worker ends. Looking
+  /// stops when the answer goes.
+  [[nodiscard]] static std::unique_ptr<QTimer> whenModal(std::function<void(QWidget*)> read) {
+    auto poll = std::make_unique<QTimer>();
+    poll->setInterval(5);
+    QTimer* timer = poll.get();
+    QObject::connect(timer, &QTimer::timeout, [timer, read = std::move(read)] {
+      QWidget* dialog = QApplication::activeModalWidget();
+      if (dialog == nullptr) return;
+      timer->stop();
+      read(dialog);
+      QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    poll->start();
+    return poll;
   }
   void settle() {
     QApplication::processEvents();

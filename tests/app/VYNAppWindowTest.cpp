@@ -204,12 +204,9 @@ TEST_F(AppWindow, TheBadKnowledgeBaseDialogListsTheCheckersLines) {
   QString shown;
   QString title;
   // The dialog is modal: it is read and closed from inside its own event loop.
-  QTimer::singleShot(0, [&] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (dialog == nullptr) return;
+  const auto reading = whenModal([&](QWidget* dialog) {
     title = dialog->windowTitle();
     if (auto* problems = dialog->findChild<QPlainTextEdit*>("problems")) shown = problems->toPlainText();
-    QTest::keyClick(dialog, Qt::Key_Escape);
   });
   EXPECT_FALSE(window->OpenKnowledgeBase(QString::fromStdString((dir.Path() / "broken").string())));
   EXPECT_EQ(title, "The knowledge base does not check");
@@ -251,14 +248,11 @@ TEST_F(AppWindow, TextsOfTheKnowledgeBaseAreShownAsPlainText) {
   dir.Write("<b>bad/knowledge.json", "{\"packages\": 3}");
   QString intro;
   Qt::TextFormat introFormat = Qt::AutoText;
-  QTimer::singleShot(0, [&] {
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (dialog == nullptr) return;
+  const auto reading = whenModal([&](QWidget* dialog) {
     if (auto* label = dialog->findChild<QLabel*>("intro")) {
       intro = label->text();
       introFormat = label->textFormat();
     }
-    QTest::keyClick(dialog, Qt::Key_Escape);
   });
   EXPECT_FALSE(window->OpenKnowledgeBase(QString::fromStdString((dir.Path() / "<b>bad").string())));
   EXPECT_TRUE(intro.contains("<b>bad was not opened")) << intro.toStdString();
