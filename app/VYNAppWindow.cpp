@@ -125,6 +125,22 @@ struct VYNAppWindow::OpenJob {
   // The window goes: the worker skips the steps still to come.
   std::atomic<bool> abandoned{false};
   std::thread thread;
+  // What the worker is at, and whether it is done, told under the lock; the window's thread
+  // looks at it from a timer of its own.
+  std::mutex lock;
+  OpenStep step = OpenStep::Check;
+  bool finished = false;
+  void Start(OpenStep next) {
+    {
+      std::lock_guard<std::mutex> hold(lock);
+      step = next;
+    }
+    runOpenHook(next);
+  }
+  void Finish() {
+    std::lock_guard<std::mutex> hold(lock);
+    finished = true;
+  }
   std::unique_ptr<VYNCheckedKnowledgeBase> checked;
   std::vector<std::string> errors;
   bool opened = false;
@@ -185,6 +201,9 @@ VYNAppWindow::VYNAppWindow(QSettings* settings) : _settings(settings) {
   _openProgress->setMaximumWidth(120);
   _openProgress->hide();
   statusBar()->addPermanentWidget(_openLabel);
+  _openPoll = new QTimer(this);
+  _openPoll->setInterval(10);
+  connect(_openPoll, &QTimer::timeout, this, [this] { pollJob(); });
   statusBar()->addPermanentWidget(_openProgress);
   statusBar()->addPermanentWidget(_folderLabel);
 
@@ -523,18 +542,43 @@ void VYNAppWindow::startJob(const QString& folder, bool quiet) {
   Refresh();
   // Reading and checking the folder touches no host object: the open session goes on
   // meanwhile, and a refused one changes nothing.
-  _job->thread = std::thread([this, job = _job.get()] {
-    runOpenHook(OpenStep::Check);
+  _job->thread = std::thread([job = _job.get()] {
+    job->Start(OpenStep::Check);
     job->checked = VYNKnowledgeSession::Check(job->folder.toStdString(), job->errors);
     if (job->checked == nullptr) job->problems = problemsOf(job->folder, job->errors);
-    // The window joins the thread before it goes: a call still posted then goes with it.
-    QMetaObject::invokeMethod(this, [this] { checked(); }, Qt::QueuedConnection);
+    job->Finish();
   });
+  _openPoll->start();
+}
+
+void VYNAppWindow::pollJob() {
+  if (_job == nullptr) {
+    _openPoll->stop();
+    return;
+  }
+  OpenStep step = OpenStep::Check;
+  bool finished = false;
+  {
+    std::lock_guard<std::mutex> hold(_job->lock);
+    step = _job->step;
+    finished = _job->finished;
+  }
+  if (finished) {
+    _openPoll->stop();
+    // Joined, the worker has handed over all it made: with the open, the host itself.
+    _job->thread.join();
+    _job->finished = false;
+    if (_hostLent)
+      opened();
+    else
+      checked();
+    return;
+  }
+  if (step == OpenStep::Model) setOpenStatus(tr("Reading the model of %1\u2026").arg(_job->name));
+  if (step == OpenStep::Warnings) setOpenStatus(tr("Checking %1 for warnings\u2026").arg(_job->name));
 }
 
 void VYNAppWindow::checked() {
-  if (_job == nullptr) return;
-  _job->thread.join();
   if (_job->replaced) {
     _job.reset();
     startWaiting();
@@ -560,30 +604,23 @@ void VYNAppWindow::checked() {
   setOpenStatus(tr("Opening the knowledge base %1\u2026").arg(_job->name));
   Refresh();
   _job->thread = std::thread([this, job = _job.get()] {
-    auto status = [this](const QString& text) {
-      QMetaObject::invokeMethod(this, [this, text] { setOpenStatus(text); }, Qt::QueuedConnection);
-    };
-    runOpenHook(OpenStep::Open);
+    job->Start(OpenStep::Open);
     job->opened = _knowledge.Open(std::move(job->checked), job->errors);
     // The reference features read the browser's snapshot, taken before any browser exists.
     if (job->opened && !job->abandoned) {
-      status(tr("Reading the model of %1\u2026").arg(job->name));
-      runOpenHook(OpenStep::Model);
+      job->Start(OpenStep::Model);
       _knowledge.Snapshot(0);
     }
     if (!job->abandoned) {
-      status(tr("Checking %1 for warnings\u2026").arg(job->name));
-      runOpenHook(OpenStep::Warnings);
+      job->Start(OpenStep::Warnings);
       job->problems = problemsOf(job->folder, job->opened ? AllKnowledgeBaseWarnings(job->folder.toStdString()) : job->errors);
     }
-    QMetaObject::invokeMethod(this, [this] { opened(); }, Qt::QueuedConnection);
+    job->Finish();
   });
+  _openPoll->start();
 }
 
 void VYNAppWindow::opened() {
-  if (_job == nullptr || !_hostLent) return;
-  // Joined, the worker has handed over the host with all it made.
-  _job->thread.join();
   _hostLent = false;
   const std::unique_ptr<OpenJob> job = std::move(_job);
   const bool opened = job->opened;

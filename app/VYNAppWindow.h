@@ -19,6 +19,7 @@
 class QAction;
 class QPlainTextEdit;
 class QProgressBar;
+class QTimer;
 class QDockWidget;
 class QLabel;
 class QMenu;
@@ -169,6 +170,7 @@ class VYNAppWindow : public QMainWindow {
   void showAbout();
   struct OpenJob;
   void startJob(const QString& folder, bool quiet);
+  void pollJob();
   void checked();
   void opened();
   void endJob(bool opened);
@@ -213,6 +215,7 @@ class VYNAppWindow : public QMainWindow {
   std::uint64_t _shownGeneration = 0;
   QPlainTextEdit* _waitingFormula = nullptr;
   QProgressBar* _openProgress = nullptr;
+  QTimer* _openPoll = nullptr;
   QLabel* _openLabel = nullptr;
   std::vector<std::function<void(bool)>> _openedListeners;
   std::vector<std::function<void()>> _refreshListeners;
