@@ -457,7 +457,7 @@ void VYNAppWindow::BeginOpen(const QString& folder, bool quiet) {
     _waitingOpen = absolute;
     _waitingQuiet = quiet;
     if (!_hostLent) _job->replaced = true;
-    setOpenStatus(_openLabel->text());
+    setOpenStatus(_openStatus);
     Refresh();
     return;
   }
@@ -486,6 +486,7 @@ bool VYNAppWindow::WaitForOpen() {
 QString VYNAppWindow::OpeningStatus() const { return _job == nullptr ? QString() : _openLabel->text(); }
 
 void VYNAppWindow::setOpenStatus(const QString& status) {
+  _openStatus = status;
   QString shown = status;
   if (!status.isEmpty() && !_waitingOpen.isEmpty())
     shown = tr("%1 Then %2.").arg(status, QFileInfo(_waitingOpen).fileName());
@@ -534,7 +535,7 @@ void VYNAppWindow::startJob(const QString& folder, bool quiet) {
   _job->quiet = quiet;
   // Before the first session, the formula of the last run is written on while the first
   // knowledge base opens.
-  if (_formula == nullptr && _waitingFormula == nullptr) {
+  if (_formula == nullptr && !_formulaRestored) {
     _formulaRestored = true;
     holdFormula(settings().value(formulaKey).toString());
   }

@@ -216,6 +216,7 @@ class VYNAppWindow : public QMainWindow {
   QPlainTextEdit* _waitingFormula = nullptr;
   QProgressBar* _openProgress = nullptr;
   QTimer* _openPoll = nullptr;
+  QString _openStatus;  // the step the open is at, as the status bar says it
   QLabel* _openLabel = nullptr;
   std::vector<std::function<void(bool)>> _openedListeners;
   std::vector<std::function<void()>> _refreshListeners;

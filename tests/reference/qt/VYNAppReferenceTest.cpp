@@ -28,6 +28,7 @@
 #include "VYNAppWindow.h"
 #include "VYNDialog.h"
 #include "VYNFormulaDialog.h"
+#include "VYNHeldOpenStep.h"
 #include "VYNLQBrowserDlg.h"
 #include "VYNLQEditorDlg.h"
 #include "VYNLQReferenceTestBase.h"
@@ -291,6 +292,42 @@ TEST_F(AppReferenceTest, FindAndCompletionSayTheIndexIsBeingBuiltAndAStaleIndexI
   EXPECT_TRUE(popup->item(0)->text().startsWith("Material    attribute")) << popup->item(0)->text().toStdString();
   QTest::keyClick(popup, Qt::Key_Return);
   EXPECT_EQ(editor->toPlainText(), "x = Solid.Material");
+}
+
+// While a knowledge base is being opened, its worker holds the host: Find and "Used by" say
+// that it is opening, the index's own busy bar stays hidden (the window's shows the open),
+// and once it is open the index of the new one is built and answers the query typed meanwhile.
+TEST_F(AppReferenceTest, WhileAKnowledgeBaseOpensFindAndUsedBySaySoAndThenAnswerFromIt) {
+  ASSERT_TRUE(WaitForIndex());
+  const QString opening = QStringLiteral("The knowledge base is opening\u2026");
+  window->findChild<QAction*>("find")->trigger();
+  auto* query = window->findChild<QLineEdit*>("query");
+  auto* results = window->findChild<QListWidget*>("results");
+  auto* usedBy = window->findChild<QTreeWidget*>("usedBy");
+  ASSERT_NE(query, nullptr);
+  ASSERT_NE(results, nullptr);
+  ASSERT_NE(usedBy, nullptr);
+  {
+    vyntest::HeldStep held(VYNAppWindow::OpenStep::Model);
+    ASSERT_TRUE(window->BeginReload());
+    ASSERT_TRUE(held.WaitUntilHeld());
+    QApplication::processEvents();
+    ASSERT_TRUE(window->IsHostLent());
+    QTest::keyClicks(query, "FiCo");
+    ASSERT_EQ(results->count(), 1);
+    EXPECT_EQ(results->item(0)->text(), opening);
+    QTest::keyClick(query, Qt::Key_Return);
+    EXPECT_EQ(window->Formula(), nullptr);  // the notice is no hit to go to
+    ASSERT_EQ(usedBy->topLevelItemCount(), 1);
+    EXPECT_EQ(usedBy->topLevelItem(0)->text(0), opening);
+    EXPECT_FALSE(window->findChild<QProgressBar*>("indexProgress")->isVisible());
+    EXPECT_TRUE(window->findChild<QProgressBar*>("openProgress")->isVisible());
+  }
+  ASSERT_TRUE(window->WaitForOpen());
+  ASSERT_TRUE(WaitForIndex());
+  ASSERT_GE(results->count(), 1);
+  EXPECT_TRUE(results->item(0)->text().startsWith("FixConstraint")) << results->item(0)->text().toStdString();
+  EXPECT_FALSE(window->findChild<QProgressBar*>("openProgress")->isVisible());
 }
 
 }  // namespace
