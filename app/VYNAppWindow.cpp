@@ -84,9 +84,13 @@ void runOpenHook(VYNAppWindow::OpenStep step) {
 
 // The lines of the Problems dock for what the loader or the checker said of `folder`, with
 // their places in its files. Reads files only: the worker of an open makes them.
-std::vector<VYNAppProblem> problemsOf(const QString& folder, const std::vector<std::string>& lines) {
+// Each place is looked for in its whole file: a long task for many warnings of a large
+// knowledge base, given up as soon as `stop` is set.
+std::vector<VYNAppProblem> problemsOf(const QString& folder, const std::vector<std::string>& lines,
+                                      const std::atomic<bool>* stop = nullptr) {
   std::vector<VYNAppProblem> problems;
   for (const std::string& line : lines) {
+    if (stop != nullptr && stop->load()) return {};
     const vynkb::ProblemPlace place = vynkb::LocateProblem(folder.toStdString(), line);
     VYNAppProblem problem;
     problem.severity = place.warning ? VYNAppProblem::Severity::Warning : VYNAppProblem::Severity::Error;
@@ -144,6 +148,19 @@ struct VYNAppWindow::OpenJob {
   std::unique_ptr<VYNCheckedKnowledgeBase> checked;
   std::vector<std::string> errors;
   bool opened = false;
+  std::vector<std::string> lines;
+  std::vector<VYNAppProblem> problems;
+};
+
+// The places in the files of what the check of an opened knowledge base said, looked for by a
+// worker after the knowledge base is shown: the Problems dock lists the lines at once and
+// their places when they are found.
+struct VYNAppWindow::PlacesJob {
+  QString folder;
+  std::vector<std::string> lines;
+  std::atomic<bool> stop{false};
+  std::atomic<bool> finished{false};
+  std::thread thread;
   std::vector<VYNAppProblem> problems;
 };
 
@@ -224,6 +241,9 @@ VYNAppWindow::~VYNAppWindow() {
     _job.reset();
   }
   _hostLent = false;
+  dropPlaces();
+  for (const std::unique_ptr<PlacesJob>& dropped : _droppedPlaces) dropped->thread.join();
+  _droppedPlaces.clear();
   endSession();
   _toolkit.reset();
   _knowledge.Close();
@@ -479,7 +499,7 @@ bool VYNAppWindow::BeginReload() {
 bool VYNAppWindow::Reload() { return BeginReload() && WaitForOpen(); }
 
 bool VYNAppWindow::WaitForOpen() {
-  while (IsOpening()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  while (IsOpening() || _places != nullptr) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   return _lastOpened;
 }
 
@@ -552,9 +572,50 @@ void VYNAppWindow::startJob(const QString& folder, bool quiet) {
   _openPoll->start();
 }
 
+void VYNAppWindow::locateProblems(const QString& folder, std::vector<std::string> lines) {
+  dropPlaces();
+  // The lines first, as the check wrote them.
+  std::vector<VYNAppProblem> unplaced;
+  for (const std::string& line : lines) {
+    VYNAppProblem& problem = unplaced.emplace_back();
+    problem.severity = line.find(": warning: ") != std::string::npos ? VYNAppProblem::Severity::Warning
+                                                                     : VYNAppProblem::Severity::Error;
+    problem.text = QString::fromStdString(line);
+  }
+  _problems->SetProblems(problemsGroup, std::move(unplaced));
+  if (lines.empty()) return;
+  _places = std::make_unique<PlacesJob>();
+  _places->folder = folder;
+  _places->lines = std::move(lines);
+  _places->thread = std::thread([places = _places.get()] {
+    places->problems = problemsOf(places->folder, places->lines, &places->stop);
+    places->finished = true;
+  });
+  _openPoll->start();
+}
+
+// A search no longer wanted stops at its next line; the window's thread does not wait for it.
+void VYNAppWindow::dropPlaces() {
+  if (_places == nullptr) return;
+  _places->stop = true;
+  _droppedPlaces.push_back(std::move(_places));
+  _openPoll->start();
+}
+
 void VYNAppWindow::pollJob() {
+  std::erase_if(_droppedPlaces, [](const std::unique_ptr<PlacesJob>& dropped) {
+    if (!dropped->finished) return false;
+    dropped->thread.join();
+    return true;
+  });
+  if (_places != nullptr && _places->finished) {
+    _places->thread.join();
+    _problems->SetProblems(problemsGroup, std::move(_places->problems));
+    _places.reset();
+  }
+  const bool searching = _places != nullptr || !_droppedPlaces.empty();
   if (_job == nullptr) {
-    _openPoll->stop();
+    if (!searching) _openPoll->stop();
     return;
   }
   OpenStep step = OpenStep::Check;
@@ -565,7 +626,7 @@ void VYNAppWindow::pollJob() {
     finished = _job->finished;
   }
   if (finished) {
-    _openPoll->stop();
+    if (!searching) _openPoll->stop();
     // Joined, the worker has handed over all it made: with the open, the host itself.
     _job->thread.join();
     _job->finished = false;
@@ -588,6 +649,7 @@ void VYNAppWindow::checked() {
   if (_job->checked == nullptr) {
     const std::unique_ptr<OpenJob> job = std::move(_job);
     for (const std::string& line : job->errors) _lastErrors << QString::fromStdString(line);
+    dropPlaces();
     _problems->SetProblems(problemsGroup, std::move(job->problems));
     setOpenStatus({});
     if (!job->quiet) showBadKnowledgeBase(job->folder, _lastErrors);
@@ -614,7 +676,7 @@ void VYNAppWindow::checked() {
     }
     if (!job->abandoned) {
       job->Start(OpenStep::Warnings);
-      job->problems = problemsOf(job->folder, job->opened ? AllKnowledgeBaseWarnings(job->folder.toStdString()) : job->errors);
+      job->lines = job->opened ? AllKnowledgeBaseWarnings(job->folder.toStdString()) : job->errors;
     }
     job->Finish();
   });
@@ -646,7 +708,7 @@ void VYNAppWindow::opened() {
       statusBar()->showMessage(
           tr("Opened %1; the formula is kept, its undo history starts again").arg(QFileInfo(_folder).fileName()));
   }
-  _problems->SetProblems(problemsGroup, std::move(job->problems));
+  locateProblems(job->folder, std::move(job->lines));
   _folderLabel->setText(tr("Knowledge base: %1").arg(QFileInfo(_folder).fileName()));
   _folderLabel->setToolTip(VYNQtToolkit::PlainToolTip(_folder));
   setWindowTitle(tr("%1 \u2014 VYNLQ formula editor").arg(QFileInfo(_folder).fileName()));
@@ -669,6 +731,7 @@ void VYNAppWindow::startWaiting() {
 }
 
 void VYNAppWindow::showKnowledgeBaseProblems(const QString& folder, const std::vector<std::string>& lines) {
+  dropPlaces();
   _problems->SetProblems(problemsGroup, problemsOf(folder, lines));
 }
 

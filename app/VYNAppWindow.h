@@ -76,7 +76,8 @@ class VYNAppWindow : public QMainWindow {
   bool BeginReload();
   /// BeginReload, then WaitForOpen.
   bool Reload();
-  /// Runs the event loop until no open runs or waits; answers whether the last one opened.
+  /// Runs the event loop until no open runs or waits, and the Problems dock shows the places
+  /// of the last one's problems; answers whether the last one opened.
   bool WaitForOpen();
   /// An open is running or waiting.
   bool IsOpening() const { return _job != nullptr || !_waitingOpen.isEmpty(); }
@@ -169,6 +170,9 @@ class VYNAppWindow : public QMainWindow {
   void showHelp();
   void showAbout();
   struct OpenJob;
+  struct PlacesJob;
+  void locateProblems(const QString& folder, std::vector<std::string> lines);
+  void dropPlaces();
   void startJob(const QString& folder, bool quiet);
   void pollJob();
   void checked();
@@ -208,6 +212,8 @@ class VYNAppWindow : public QMainWindow {
   VYNAppProblems* _problems = nullptr;
   bool _busy = false;
   std::unique_ptr<OpenJob> _job;
+  std::unique_ptr<PlacesJob> _places;
+  std::vector<std::unique_ptr<PlacesJob>> _droppedPlaces;
   bool _hostLent = false;
   QString _waitingOpen;
   bool _waitingQuiet = false;
