@@ -310,7 +310,10 @@ class Warnings {
 std::vector<std::string> KnowledgeBaseWarnings(const KnowledgeBaseData& data) { return Warnings(data).Run(); }
 
 std::vector<std::string> RepeatedKeyWarnings(const std::filesystem::path& folder, const KnowledgeBaseData& data) {
-  std::vector<std::string> files{"knowledge.json"};
+  // A knowledge.json that the loader took in at its first reading repeats no key: it is not
+  // read again.
+  std::vector<std::string> files;
+  if (!data.links.made) files.emplace_back("knowledge.json");
   for (const auto& [name, catalog] : data.messageCatalogs) files.push_back("msg/" + name + ".json");
   for (const auto& [name, catalog] : data.resourceCatalogs) files.push_back("rsc/" + name + ".json");
   std::vector<std::string> lines;
@@ -319,7 +322,7 @@ std::vector<std::string> RepeatedKeyWarnings(const std::filesystem::path& folder
   if (!base) return lines;
   const vynkb::Limits& limits = vynkb::CurrentLimits();
   for (const std::string& file : files) {
-    const auto text = base->ReadFile(file, file == files.front() ? limits.maxFileBytes : limits.maxCatalogBytes, problem);
+    const auto text = base->ReadFile(file, file == "knowledge.json" ? limits.maxFileBytes : limits.maxCatalogBytes, problem);
     if (!text) continue;  // the loader read it a moment ago: it has gone since, and says so next time
     for (const VYNRepeatedJsonKey& repeated : VYNRepeatedJsonKeys(*text))
       lines.push_back(VYNEscapeText(file) + ": " + VYNEscapeText(repeated.place) + ": warning: key " + quote(repeated.key) +

@@ -4,11 +4,14 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace vynkb {
 
@@ -17,10 +20,70 @@ namespace {
 namespace dom = simdjson::dom;
 using Type = dom::element_type;
 
-// Reads knowledge.json the way the checker does, but answers only whether the file is
-// flawless: at the first problem it gives up, and the checker reads the file again to say
-// what is wrong and where. So nothing here builds a place or a message. Where the checker's
-// parser keeps the last of two fields of one name, so does this reader.
+// Type names to their positions, the standard names first: open addressing with linear
+// probing in one block sized up front. Each slot keeps the name's hash and a name of up to
+// 16 bytes itself, so that a lookup of a short name reads one slot and nothing else; longer
+// names are compared where they stand (in the parser's document, which outlives the table).
+class NameTable {
+ public:
+  void Reserve(std::size_t names) {
+    std::size_t size = 16;
+    while (size < 2 * names) size *= 2;
+    _slots.assign(size, Slot{});
+    _mask = size - 1;
+    _count = 0;
+  }
+
+  // Adds `name` at the next position; false when it is there already.
+  bool Insert(std::string_view name) {
+    const std::uint64_t hash = Hash(name);
+    std::size_t at = hash & _mask;
+    while (_slots[at].hash != 0) {
+      if (Same(_slots[at], hash, name)) return false;
+      at = (at + 1) & _mask;
+    }
+    Slot& slot = _slots[at];
+    slot.hash = hash;
+    slot.data = name.data();
+    slot.size = static_cast<std::uint32_t>(name.size());
+    slot.position = static_cast<std::uint32_t>(_count++);
+    if (name.size() <= kShort) std::memcpy(slot.head, name.data(), name.size());
+    return true;
+  }
+
+  // The position of `name`, or -1.
+  std::int64_t Find(std::string_view name) const {
+    const std::uint64_t hash = Hash(name);
+    for (std::size_t at = hash & _mask; _slots[at].hash != 0; at = (at + 1) & _mask)
+      if (Same(_slots[at], hash, name)) return _slots[at].position;
+    return -1;
+  }
+
+ private:
+  static constexpr std::size_t kShort = 16;
+  struct Slot {
+    std::uint64_t hash = 0;  // 0: empty
+    const char* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t position = 0;
+    char head[kShort] = {};
+  };
+
+  static std::uint64_t Hash(std::string_view name) {
+    const std::uint64_t hash = std::hash<std::string_view>()(name);
+    return hash == 0 ? 1 : hash;
+  }
+
+  static bool Same(const Slot& slot, std::uint64_t hash, std::string_view name) {
+    if (slot.hash != hash || slot.size != name.size()) return false;
+    return std::memcmp(name.size() <= kShort ? slot.head : slot.data, name.data(), name.size()) == 0;
+  }
+
+  std::vector<Slot> _slots;
+  std::size_t _mask = 0;
+  std::size_t _count = 0;
+};
+
 // The fields of one object in slots, by the position of their name in `names`; false for a
 // name that is not there or that comes twice (the checker's parser keeps the last of two, and
 // says nothing: such a file is left to it).
@@ -49,9 +112,8 @@ struct Fields {
 // what is wrong and where. So nothing here builds a place or a message.
 class FastReader {
  public:
-  explicit FastReader(const std::vector<std::string>& standard) : _standard(standard.begin(), standard.end()) {}
-
   bool Read(dom::element root, KnowledgeBaseData& out) {
+    _links = &out.links;
     enum { kFormat, kInstalled, kPackages, kIndex, kMagnitudes, kConstants };
     Fields<6> fields;
     if (!fields.Read(root, {"format", "installed", "packages", "index", "magnitudes", "constants"})) return false;
@@ -71,7 +133,9 @@ class FastReader {
 
     if (fields.Has(kIndex) && !ReadIndex(fields.value[kIndex], out.index)) return false;
     if (fields.Has(kMagnitudes) && !ReadMagnitudes(fields.value[kMagnitudes], out.magnitudes)) return false;
-    return !fields.Has(kConstants) || StringList(fields.value[kConstants], out.constants);
+    if (fields.Has(kConstants) && !StringList(fields.value[kConstants], out.constants)) return false;
+    out.links.made = true;
+    return true;
   }
 
  private:
@@ -105,10 +169,16 @@ class FastReader {
     return true;
   }
 
-  bool Known(std::string_view name) const { return _standard.contains(name) || _declared.contains(name); }
+  // Whether `name` names a type; when it does, its position goes to `links`.
+  bool Link(std::string_view name, std::vector<std::uint32_t>& links) const {
+    const std::int64_t position = _names.Find(name);
+    if (position < 0) return false;
+    links.push_back(static_cast<std::uint32_t>(position));
+    return true;
+  }
 
-  // Every declared name first: references may point forward. A name declared twice is a
-  // problem, found here.
+  // Every declared name first: references may point forward. A name declared twice, or one
+  // that is a standard type's, is a problem, found here.
   bool CollectDeclaredTypes(dom::array packages) {
     const Limits& bounds = CurrentLimits();
     if (packages.size() > bounds.maxPackages) return false;
@@ -124,13 +194,16 @@ class FastReader {
       }
       if (attributes > bounds.maxAttributes) return false;
     }
-    _declared.reserve(count);
+    const std::vector<std::string>& standard = StandardTypeNames();
+    _names.Reserve(standard.size() + count);
+    for (const std::string& name : standard) _names.Insert(name);
+    _links->types.reserve(count + attributes);
     for (dom::element package : packages) {
       dom::array types;
       if (package["types"].get_array().get(types)) return false;
       for (dom::element type : types) {
         std::string_view name;
-        if (type["name"].get_string().get(name) || name.empty() || !_declared.insert(name).second) return false;
+        if (type["name"].get_string().get(name) || name.empty() || !_names.Insert(name)) return false;
       }
     }
     return true;
@@ -163,11 +236,10 @@ class FastReader {
     Fields<4> fields;
     if (!fields.Read(type, {"name", "super", "instantiable", "attributes"})) return false;
     std::string_view name;
-    if (!fields.Has(kName) || !String(fields.value[kName], data.name, &name) || name.empty() ||
-        _standard.contains(name))
-      return false;
+    // A standard name is refused by CollectDeclaredTypes.
+    if (!fields.Has(kName) || !String(fields.value[kName], data.name, &name) || name.empty()) return false;
     data.hasSuper = fields.Has(kSuper);
-    if (data.hasSuper && (!String(fields.value[kSuper], data.super) || !Known(data.super))) return false;
+    if (data.hasSuper && (!String(fields.value[kSuper], data.super) || !Link(data.super, _links->types))) return false;
     if (fields.Has(kInstantiable) && !Bool(fields.value[kInstantiable], data.instantiable)) return false;
     if (!fields.Has(kAttributes)) return true;
     dom::array attributes;
@@ -184,7 +256,7 @@ class FastReader {
     if (!fields.Read(attribute, {"name", "type", "visible", "writable"})) return false;
     std::string_view name;
     if (!fields.Has(kName) || !String(fields.value[kName], data.name, &name) || name.empty()) return false;
-    if (!fields.Has(kType) || !String(fields.value[kType], data.type) || !Known(data.type)) return false;
+    if (!fields.Has(kType) || !String(fields.value[kType], data.type) || !Link(data.type, _links->types)) return false;
     if (fields.Has(kVisible) && !Bool(fields.value[kVisible], data.visible)) return false;
     return !fields.Has(kWritable) || Bool(fields.value[kWritable], data.writable);
   }
@@ -202,7 +274,7 @@ class FastReader {
     data.arguments.reserve(arguments.size());
     for (dom::element argument : arguments) {
       std::string& name = data.arguments.emplace_back();
-      if (!String(argument, name) || !Known(name)) return false;
+      if (!String(argument, name) || !Link(name, _links->arguments)) return false;
     }
     return Int(fields.value[kFlags], data.flags, 0, 255) && Bool(fields.value[kAvailable], data.available);
   }
@@ -233,8 +305,8 @@ class FastReader {
     return true;
   }
 
-  const std::unordered_set<std::string_view> _standard;
-  std::unordered_set<std::string_view> _declared;
+  NameTable _names;
+  KnowledgeLinks* _links = nullptr;
   std::unordered_set<std::string_view> _packageNames;
 };
 
@@ -249,7 +321,7 @@ bool ReadFlawlessKnowledgeFile(const std::string& text, KnowledgeBaseData& out) 
   } else if (parser.parse(simdjson::padded_string(text)).get(root)) {
     return false;
   }
-  return FastReader(StandardTypeNames()).Read(root, out);
+  return FastReader().Read(root, out);
 }
 
 }  // namespace vynkb

@@ -69,6 +69,7 @@ class VYNKnowledgeType final : public VYNIType {
     int leave = 0;
   };
   void SetChainPlace(const ChainPlace& place) { _place = place; }
+  void ReserveAttributes(std::size_t count) { _attributes.reserve(count); }
   void AddAttribute(Attribute attribute) { _attributes.push_back(std::move(attribute)); }
   void Detach();
 
@@ -221,11 +222,13 @@ struct VYNKnowledgeModel {
   std::filesystem::path catalogRoot;
 
  private:
-  void BuildTypes();
+  bool LinksFit() const;
+  void BuildTypes(bool byUtf8Name);
   void LinkTypes();
+  void LinkTypesByPosition();
   void ResolveChains();
   void PlaceChains(const std::vector<int>& loopOf);
-  void BuildSignatures();
+  void BuildSignatures(bool linked);
 };
 
 /// The model of the open knowledge base, or null.
