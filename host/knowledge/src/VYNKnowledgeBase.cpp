@@ -96,9 +96,40 @@ VYNKnowledgeModel::~VYNKnowledgeModel() {
   ReleaseAll(types);
 }
 
+void VYNKnowledgeTypeIndex::Reserve(std::size_t count) {
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  std::vector<Slot>(size).swap(_slots);
+  _mask = size - 1;
+  _count = 0;
+}
+
+void VYNKnowledgeTypeIndex::Insert(VYNKnowledgeType* type) {
+  if (2 * (_count + 1) > _slots.size()) {
+    std::vector<Slot> slots;
+    slots.swap(_slots);
+    Reserve(slots.size());
+    for (const Slot& slot : slots)
+      if (slot.type != nullptr) Insert(slot.type);
+  }
+  const std::size_t hash = std::hash<VYNUnicodeString>()(type->Name());
+  std::size_t at = hash & _mask;
+  for (; _slots[at].type != nullptr; at = (at + 1) & _mask)
+    if (_slots[at].hash == hash && _slots[at].type->Name() == type->Name()) return;
+  _slots[at] = {hash, type};
+  ++_count;
+}
+
+VYNKnowledgeType* VYNKnowledgeTypeIndex::Find(const VYNUnicodeString& name) const {
+  if (_slots.empty()) return nullptr;
+  const std::size_t hash = std::hash<VYNUnicodeString>()(name);
+  for (std::size_t at = hash & _mask; _slots[at].type != nullptr; at = (at + 1) & _mask)
+    if (_slots[at].hash == hash && _slots[at].type->Name() == name) return _slots[at].type;
+  return nullptr;
+}
+
 const VYNKnowledgeType* VYNKnowledgeModel::FindType(const VYNUnicodeString& name) const {
-  const auto found = typesByName.find(name);
-  return found == typesByName.end() ? nullptr : found->second;
+  return typesByName.Find(name);
 }
 
 const VYNKnowledgePackage* VYNKnowledgeModel::FindPackage(const VYNUnicodeString& name) const {
@@ -128,13 +159,13 @@ void VYNKnowledgeModel::BuildTypes(bool byUtf8Name) {
   for (const vynkb::PackageData& package : data.packages) declared += package.types.size();
   const auto& standardNames = vynkb::StandardTypeNames();
   types.reserve(standardNames.size() + declared);
-  typesByName.reserve(standardNames.size() + declared);
+  typesByName.Reserve(standardNames.size() + declared);
 
   if (byUtf8Name) typesByUtf8Name.reserve(standardNames.size() + declared);
   auto add = [this, byUtf8Name](const std::string& name, const VYNUnicodeString& package, bool instantiable) {
     auto* type = new VYNKnowledgeType(name, package, instantiable, static_cast<int>(types.size()));
     types.push_back(type);
-    typesByName.emplace(type->Name(), type);
+    typesByName.Insert(type);
     if (byUtf8Name) typesByUtf8Name.emplace(name, type);
     return type;
   };
@@ -159,8 +190,7 @@ void VYNKnowledgeModel::BuildTypes(bool byUtf8Name) {
 VYNKnowledgeType* VYNKnowledgeModel::FindTypeWhileBuilding(const std::string& name) const {
   // The names as read, without a decoded copy each; the decoded table answers the rest.
   if (const auto found = typesByUtf8Name.find(name); found != typesByUtf8Name.end()) return found->second;
-  const auto found = typesByName.find(VYNUnicodeString(name));
-  return found == typesByName.end() ? nullptr : found->second;
+  return typesByName.Find(VYNUnicodeString(name));
 }
 
 void VYNKnowledgeModel::LinkTypes() {
