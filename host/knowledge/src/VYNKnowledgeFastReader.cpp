@@ -147,6 +147,8 @@ bool ForEachItem(od::value value, Each&& each) {
 // say what is wrong and where. So nothing here builds a place or a message. Every value of
 // the file is read, which is what makes the parser look at it.
 class FastReader {
+  static constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+
  public:
   bool Read(od::document& document, KnowledgeBaseData& out) {
     _links = &out.links;
@@ -207,10 +209,22 @@ class FastReader {
     return true;
   }
 
-  static bool StringList(od::value value, std::vector<std::string>& out) {
+  // The items of the array `value`, each read by `read` into a new element of `out`; `total`
+  // counts the items of every such list, which may hold at most `most` together.
+  template <class Item, class ReadItem>
+  static bool ReadList(od::value value, std::vector<Item>& out, std::size_t& total, std::size_t most, ReadItem&& read) {
     return ForEachItem(
-        value, [&](std::size_t items) { return out.reserve(items), true; },
-        [&](od::value item) { return String(item, out.emplace_back()); });
+        value,
+        [&](std::size_t items) {
+          total += items;
+          return total <= most && (out.reserve(out.size() + items), true);
+        },
+        [&](od::value item) { return read(item, out.emplace_back()); });
+  }
+
+  static bool StringList(od::value value, std::vector<std::string>& out) {
+    std::size_t total = 0;
+    return ReadList(value, out, total, kUnbounded, [](od::value item, std::string& text) { return String(item, text); });
   }
 
   // `name` names a type: its position goes to `links`, or, for a type declared further on,
@@ -243,17 +257,11 @@ class FastReader {
               return String(value, data.name, &name) && !name.empty() && _packageNames.insert(name).second;
             }
             case kTypes:
-              return ForEachItem(
-                  value,
-                  [&](std::size_t items) {
-                    _typeCount += items;
-                    return _typeCount <= CurrentLimits().maxTypes && (data.types.reserve(items), true);
-                  },
-                  [&](od::value type) { return ReadType(type, data.types.emplace_back()); });
+              return ReadList(value, data.types, _typeCount, CurrentLimits().maxTypes,
+                              [this](od::value type, TypeData& out) { return ReadType(type, out); });
             default:
-              return ForEachItem(
-                  value, [&](std::size_t items) { return data.signatures.reserve(items), true; },
-                  [&](od::value signature) { return ReadSignature(signature, data.signatures.emplace_back()); });
+              return ReadList(value, data.signatures, _signatureCount, kUnbounded,
+                              [this](od::value signature, SignatureData& out) { return ReadSignature(signature, out); });
           }
         });
     return read && (present & 3U) == 3U;
@@ -278,13 +286,8 @@ class FastReader {
             case kSuper: return String(value, data.super, &super);
             case kInstantiable: return Bool(value, data.instantiable);
             default:
-              return ForEachItem(
-                  value,
-                  [&](std::size_t items) {
-                    _attributeCount += items;
-                    return _attributeCount <= CurrentLimits().maxAttributes && (data.attributes.reserve(items), true);
-                  },
-                  [&](od::value attribute) { return ReadAttribute(attribute, data.attributes.emplace_back()); });
+              return ReadList(value, data.attributes, _attributeCount, CurrentLimits().maxAttributes,
+                              [this](od::value attribute, AttributeData& out) { return ReadAttribute(attribute, out); });
           }
         });
     if (!read || (present & (1U << kName)) == 0) return false;
@@ -327,13 +330,10 @@ class FastReader {
             case kText: return String(value, data.text);
             case kKind: return Int(value, data.kind);
             case kArguments:
-              return ForEachItem(
-                  value, [&](std::size_t items) { return data.arguments.reserve(items), true; },
-                  [&](od::value argument) {
-                    std::string_view name;
-                    std::string& text = data.arguments.emplace_back();
-                    return String(argument, text, &name) && Link(name, _links->arguments);
-                  });
+              return ReadList(value, data.arguments, _argumentCount, kUnbounded, [this](od::value argument, std::string& out) {
+                std::string_view name;
+                return String(argument, out, &name) && Link(name, _links->arguments);
+              });
             case kFlags: return Int(value, data.flags, 0, 255);
             default: return Bool(value, data.available);
           }
@@ -380,6 +380,8 @@ class FastReader {
   std::size_t _packageCount = 0;
   std::size_t _typeCount = 0;
   std::size_t _attributeCount = 0;
+  std::size_t _signatureCount = 0;
+  std::size_t _argumentCount = 0;
 };
 
 }  // namespace
