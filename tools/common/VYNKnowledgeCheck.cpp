@@ -1,7 +1,6 @@
 #include "VYNKnowledgeCheck.h"
 
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -62,6 +61,14 @@ std::string text(const std::shared_ptr<const VYNCatalogRoots::Texts>& catalog, c
 class Warnings {
  public:
   explicit Warnings(const KnowledgeBaseData& data) : _data(data) {
+    std::size_t types = 0;
+    for (const PackageData& package : data.packages) {
+      _firstType.push_back(types);
+      types += package.types.size();
+    }
+    _typeCount = types;
+    _types.reserve(types);
+    _packages.reserve(data.packages.size());
     for (std::size_t p = 0; p < data.packages.size(); ++p) {
       _packages.emplace(data.packages[p].name, p);
       for (std::size_t t = 0; t < data.packages[p].types.size(); ++t)
@@ -95,26 +102,29 @@ class Warnings {
   // from the loop's first type in file order: that type gets no base type.
   void superTypeLoops() {
     enum State : char { Unseen, OnPath, Done };
-    std::map<std::pair<std::size_t, std::size_t>, State> state;
+    // By the type's position among the types of every package.
+    std::vector<State> states(_typeCount, Unseen);
+    auto state = [&](std::pair<std::size_t, std::size_t> node) -> State& { return states[_firstType[node.first] + node.second]; };
+    std::vector<std::pair<std::size_t, std::size_t>> path;
     for (std::size_t p = 0; p < _data.packages.size(); ++p) {
       for (std::size_t t = 0; t < _data.packages[p].types.size(); ++t) {
-        std::vector<std::pair<std::size_t, std::size_t>> path;
+        path.clear();
         std::pair<std::size_t, std::size_t> node{p, t};
         bool reachedSeen = false;  // the walk met a type already walked, not the chain's end
         while (true) {
-          if (state[node] != Unseen) {
+          if (state(node) != Unseen) {
             reachedSeen = true;
             break;
           }
-          state[node] = OnPath;
+          state(node) = OnPath;
           path.push_back(node);
           const vynkb::TypeData& type = _data.packages[node.first].types[node.second];
           const auto super = type.hasSuper ? _types.find(type.super) : _types.end();
           if (super == _types.end()) break;
           node = super->second;
         }
-        if (reachedSeen && state[node] == OnPath) reportLoop(path, node);
-        for (const auto& visited : path) state[visited] = Done;
+        if (reachedSeen && state(node) == OnPath) reportLoop(path, node);
+        for (const auto& visited : path) state(visited) = Done;
       }
     }
   }
@@ -299,6 +309,8 @@ class Warnings {
   const KnowledgeBaseData& _data;
   std::unordered_map<std::string, std::size_t> _packages;
   std::vector<std::string> _displayNames;
+  std::vector<std::size_t> _firstType;  // by package: the position of its first type among all types
+  std::size_t _typeCount = 0;
   std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _types;
   std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _methods;
   std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _functions;

@@ -108,8 +108,11 @@ bool ForEachField(od::object object, const std::array<std::string_view, N>& name
     od::field field;
     std::string_view key;
     if (std::move(result).get(field) || field.unescaped_key().get(key)) return false;
+    // The names of one object differ in their first letter or their length, mostly: those are
+    // compared before the bytes.
     std::size_t slot = 0;
-    while (slot < N && names[slot] != key) ++slot;
+    while (slot < N && (key.empty() || names[slot].size() != key.size() || names[slot][0] != key[0] || names[slot] != key))
+      ++slot;
     if (slot == N || (present & (1U << slot)) != 0) return false;
     present |= 1U << slot;
     if (!each(slot, field.value())) return false;
