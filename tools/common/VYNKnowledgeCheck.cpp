@@ -61,18 +61,10 @@ std::string text(const std::shared_ptr<const VYNCatalogRoots::Texts>& catalog, c
 class Warnings {
  public:
   explicit Warnings(const KnowledgeBaseData& data) : _data(data) {
-    std::size_t types = 0;
-    for (const PackageData& package : data.packages) {
-      _firstType.push_back(types);
-      types += package.types.size();
-    }
-    _typeCount = types;
-    _types.reserve(types);
+    for (const PackageData& package : data.packages) _typeCount += package.types.size();
     _packages.reserve(data.packages.size());
     for (std::size_t p = 0; p < data.packages.size(); ++p) {
       _packages.emplace(data.packages[p].name, p);
-      for (std::size_t t = 0; t < data.packages[p].types.size(); ++t)
-        _types.emplace(data.packages[p].types[t].name, std::make_pair(p, t));
       std::string why;
       const std::string shown = catalogDisplayName(data.packages[p].name, why);
       _displayNames.push_back(shown.empty() ? data.packages[p].name : shown);
@@ -98,34 +90,76 @@ class Warnings {
     _lines.push_back("knowledge.json: " + place + ": warning: " + what);
   }
 
+  using Node = std::pair<std::size_t, std::size_t>;  // a package and one of its types
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // By the position of each type among the types of every package, that of its super-type
+  // when it is a declared one (the first of its name), else kNone: from the loader's links
+  // when the data has them, else by name.
+  std::vector<std::size_t> declaredSuperTypes() const {
+    std::vector<std::size_t> supers(_typeCount, kNone);
+    const std::size_t standard = vynkb::StandardTypeNames().size();
+    std::size_t at = 0, references = 0;
+    for (const PackageData& package : _data.packages)
+      for (const vynkb::TypeData& type : package.types) references += (type.hasSuper ? 1 : 0) + type.attributes.size();
+    if (_data.links.made && _data.links.types.size() == references) {
+      std::size_t link = 0;
+      for (const PackageData& package : _data.packages) {
+        for (const vynkb::TypeData& type : package.types) {
+          const std::size_t position = type.hasSuper ? _data.links.types[link] : 0;
+          if (position >= standard && position - standard < _typeCount) supers[at] = position - standard;
+          link += (type.hasSuper ? 1 : 0) + type.attributes.size();
+          ++at;
+        }
+      }
+      return supers;
+    }
+    std::unordered_map<std::string, std::size_t> byName;
+    byName.reserve(_typeCount);
+    for (const PackageData& package : _data.packages)
+      for (const vynkb::TypeData& type : package.types) byName.emplace(type.name, at++);
+    at = 0;
+    for (const PackageData& package : _data.packages) {
+      for (const vynkb::TypeData& type : package.types) {
+        if (const auto found = type.hasSuper ? byName.find(type.super) : byName.end(); found != byName.end())
+          supers[at] = found->second;
+        ++at;
+      }
+    }
+    return supers;
+  }
+
   // Each loop once, reported at the type whose super type closes it when the chain is walked
   // from the loop's first type in file order: that type gets no base type.
   void superTypeLoops() {
     enum State : char { Unseen, OnPath, Done };
-    // By the type's position among the types of every package.
+    const std::vector<std::size_t> supers = declaredSuperTypes();
     std::vector<State> states(_typeCount, Unseen);
-    auto state = [&](std::pair<std::size_t, std::size_t> node) -> State& { return states[_firstType[node.first] + node.second]; };
-    std::vector<std::pair<std::size_t, std::size_t>> path;
-    for (std::size_t p = 0; p < _data.packages.size(); ++p) {
-      for (std::size_t t = 0; t < _data.packages[p].types.size(); ++t) {
-        path.clear();
-        std::pair<std::size_t, std::size_t> node{p, t};
-        bool reachedSeen = false;  // the walk met a type already walked, not the chain's end
-        while (true) {
-          if (state(node) != Unseen) {
-            reachedSeen = true;
-            break;
-          }
-          state(node) = OnPath;
-          path.push_back(node);
-          const vynkb::TypeData& type = _data.packages[node.first].types[node.second];
-          const auto super = type.hasSuper ? _types.find(type.super) : _types.end();
-          if (super == _types.end()) break;
-          node = super->second;
+    std::vector<Node> nodes;
+    nodes.reserve(_typeCount);
+    for (std::size_t p = 0; p < _data.packages.size(); ++p)
+      for (std::size_t t = 0; t < _data.packages[p].types.size(); ++t) nodes.emplace_back(p, t);
+    std::vector<std::size_t> path;
+    for (std::size_t start = 0; start < _typeCount; ++start) {
+      path.clear();
+      std::size_t node = start;
+      bool reachedSeen = false;  // the walk met a type already walked, not the chain's end
+      while (true) {
+        if (states[node] != Unseen) {
+          reachedSeen = true;
+          break;
         }
-        if (reachedSeen && state(node) == OnPath) reportLoop(path, node);
-        for (const auto& visited : path) state(visited) = Done;
+        states[node] = OnPath;
+        path.push_back(node);
+        if (supers[node] == kNone) break;
+        node = supers[node];
       }
+      if (reachedSeen && states[node] == OnPath) {
+        std::vector<Node> walked;
+        for (std::size_t visited : path) walked.push_back(nodes[visited]);
+        reportLoop(walked, nodes[node]);
+      }
+      for (std::size_t visited : path) states[visited] = Done;
     }
   }
 
@@ -309,9 +343,7 @@ class Warnings {
   const KnowledgeBaseData& _data;
   std::unordered_map<std::string, std::size_t> _packages;
   std::vector<std::string> _displayNames;
-  std::vector<std::size_t> _firstType;  // by package: the position of its first type among all types
   std::size_t _typeCount = 0;
-  std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _types;
   std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _methods;
   std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _functions;
   std::vector<std::string> _lines;

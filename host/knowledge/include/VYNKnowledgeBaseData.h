@@ -70,7 +70,8 @@ using Catalog = std::map<std::string, std::string>;
 struct KnowledgeLinks {
   /// True when the links below were made: the file was taken in at its first reading, which
   /// also found no object of it that repeats a key. Whoever changes the packages, types,
-  /// attributes or signatures of the data clears the links (`KnowledgeLinks{}`).
+  /// attributes or signatures of the data clears the links (`KnowledgeLinks{}`). The open
+  /// knowledge base keeps them in its data when they fit it, and clears them otherwise.
   bool made = false;
   /// For each type reference, the position of the type it names among all types: the standard
   /// types in the order of `StandardTypeNames`, then the declared ones in file order. Each

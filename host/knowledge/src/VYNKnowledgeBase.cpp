@@ -52,8 +52,8 @@ VYNKnowledgeModel::VYNKnowledgeModel(vynkb::KnowledgeBaseData loaded) : data(std
   ResolveChains();
   BuildSignatures(linked);
   std::unordered_map<std::string_view, VYNKnowledgeType*>().swap(typesByUtf8Name);
-  vynkb::KnowledgeLinks().types.swap(data.links.types);
-  vynkb::KnowledgeLinks().arguments.swap(data.links.arguments);
+  // What is kept fits the data, for those who read it (the checker's warnings walk the links).
+  if (!linked) data.links = vynkb::KnowledgeLinks{};
 
   constants.reserve(data.constants.size());
   for (const std::string& name : data.constants) constants.push_back(new VYNKnowledgeConstant(name));
