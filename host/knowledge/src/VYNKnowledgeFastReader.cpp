@@ -20,6 +20,15 @@ namespace {
 
 namespace od = simdjson::ondemand;
 
+// Compares short texts (field names, type names) in place, byte after byte: most differ in
+// their length or their first byte.
+inline bool SameShort(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
+
 // Type names to their positions, the standard names first: open addressing with linear
 // probing in one block, which doubles when half full. Each slot keeps the name's hash and a name of up to
 // 16 bytes itself, so that a lookup of a short name reads one slot and nothing else; longer
@@ -90,7 +99,8 @@ class NameTable {
 
   static bool Same(const Slot& slot, std::uint64_t hash, std::string_view name) {
     if (slot.hash != hash || slot.size != name.size()) return false;
-    return std::memcmp(name.size() <= kShort ? slot.head : slot.data, name.data(), name.size()) == 0;
+    return name.size() <= kShort ? SameShort(std::string_view(slot.head, name.size()), name)
+                                 : std::memcmp(slot.data, name.data(), name.size()) == 0;
   }
 
   std::vector<Slot> _slots;
@@ -108,11 +118,8 @@ bool ForEachField(od::object object, const std::array<std::string_view, N>& name
     od::field field;
     std::string_view key;
     if (std::move(result).get(field) || field.unescaped_key().get(key)) return false;
-    // The names of one object differ in their first letter or their length, mostly: those are
-    // compared before the bytes.
     std::size_t slot = 0;
-    while (slot < N && (key.empty() || names[slot].size() != key.size() || names[slot][0] != key[0] || names[slot] != key))
-      ++slot;
+    while (slot < N && !SameShort(names[slot], key)) ++slot;
     if (slot == N || (present & (1U << slot)) != 0) return false;
     present |= 1U << slot;
     if (!each(slot, field.value())) return false;
