@@ -231,18 +231,29 @@ struct VYNLQLanguage::Engine {
     return path;
   }
 
-  // Where the word under `caret` ends: the closing backquote of a name the caret is in, or
-  // the end of the plain word.
-  int WordEndAt(const Chars& chars, int caret) const {
-    // An odd count of backquotes before the caret on its line: it is inside a name.
-    int count = 0;
-    for (int at = caret - 1; at >= 0 && chars[at] != U'\n' && chars[at] != U'\r'; --at)
-      if (chars[at] == U'`') ++count;
-    if (count % 2 == 1) {
-      for (int at = caret; at < static_cast<int>(chars.size()) && chars[at] != U'\n' && chars[at] != U'\r'; ++at)
-        if (chars[at] == U'`') return at + 1;
-    }
-    return _words.WordEnd(chars, caret);
+  // The token under the caret as the module's formula editor's token finder delimits it: the
+  // backquoted name that it answers in member-path mode (its lines, its backquotes), otherwise
+  // the plain token around the caret.
+  VYNLQToken TokenAt(const VYNUnicodeString& text, int caret) const {
+    const Chars& chars = text.Characters();
+    int start = 0;
+    if (const int length = VYNLQEditorDlg::FindTokenBetweenQuotes(text, caret, start); length > 0)
+      return {start, start + length, true};
+    return {_words.WordStart(chars, caret), _words.WordEnd(chars, caret), false};
+  }
+
+  // The path whose last name is the token under the caret, root first.
+  std::vector<Segment> PathAtCaret(const VYNUnicodeString& text, int caret) const {
+    const Chars& chars = text.Characters();
+    const VYNLQToken token = TokenAt(text, caret);
+    if (token.start >= token.end) return {};
+    // The token, after the path of its object.
+    const bool dot = token.start >= 1 && chars[token.start - 1] == U'.';
+    const bool arrow = !dot && isArrowAt(chars, token.start - 2);
+    std::vector<Segment> path;
+    if (dot || arrow) path = PathEndingAt(chars, token.start - (dot ? 1 : 2));
+    path.push_back({token.start, token.end, arrow && !path.empty(), nameOf(chars, token.start, token.end)});
+    return path;
   }
 
   const Names& RootNames() const {
@@ -738,11 +749,15 @@ int clampCaret(const Chars& chars, int caret) { return std::clamp(caret, 0, stat
 
 std::string VYNLQLanguage::HelpId(const VYNLQReferenceItem& item) const { return _helpIds ? _helpIds(item) : ""; }
 
+VYNLQToken VYNLQLanguage::TokenAt(const VYNUnicodeString& text, int caret) const {
+  return _engine->TokenAt(text, clampCaret(text.Characters(), caret));
+}
+
 VYNLQResolution VYNLQLanguage::Resolve(const VYNUnicodeString& text, int caret) const {
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   caret = clampCaret(chars, caret);
-  std::vector<Segment> path = engine.PathEndingAt(chars, engine.WordEndAt(chars, caret));
+  std::vector<Segment> path = engine.PathAtCaret(text, caret);
   if (path.empty()) {
     // Right after "." or "->": the object before it.
     if (caret >= 1 && chars[caret - 1] == U'.') path = engine.PathEndingAt(chars, caret - 1);
@@ -900,7 +915,7 @@ std::optional<VYNLQHover> VYNLQLanguage::Hover(const VYNUnicodeString& text, int
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   position = clampCaret(chars, position);
-  std::vector<Segment> path = engine.PathEndingAt(chars, engine.WordEndAt(chars, position));
+  std::vector<Segment> path = engine.PathAtCaret(text, position);
   if (path.empty() || path.back().start > position) return std::nullopt;
   const VYNLQResolution resolution = engine.Resolve(path);
   if (!resolution.complete()) return std::nullopt;
