@@ -414,7 +414,9 @@ struct VYNLQLanguage::Engine {
   const TypeNode& Own(std::int32_t n) const {
     TypeNode& node = _nodes[static_cast<std::size_t>(n)];
     if (!node.ownRead) {
-      for (const VYNLQReferenceItem& member : OwnItems(*node.type))
+      const std::span<const VYNLQReferenceItem> members = OwnItems(*node.type);
+      node.own.reserve(members.size());
+      for (const VYNLQReferenceItem& member : members)
         if (isMember(member)) node.own.push_back({&member, fold(member.name)});
       node.ownRead = true;
     }
