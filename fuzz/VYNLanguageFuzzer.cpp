@@ -3,7 +3,8 @@
 // together. The first byte says how many carets follow (two bytes each, from the formula's
 // start, beyond its end too); the rest is the formula, any bytes.
 //
-// Every range that an answer reports lies within the formula; a caret out of range answers as
+// Every range that an answer reports lies within the formula (the token under a caret holds
+// it, and the resolved path ends with that token); a caret out of range answers as
 // the nearest end does; a warning names what is written where it stands, at the line and
 // column of its start; and its quick fix (the suggestion in place of the name, backquoted as
 // the name was) leaves a formula whose lint reports nothing more at that place.
@@ -54,8 +55,14 @@ void checkCaret(const VYNLQLanguage& lang, const VYNUnicodeString& text, int car
     VYN_FUZZ_CHECK(answersAt(lang, text, caret) == answersAt(lang, text, at));
     return;
   }
+  // The token under the caret holds it, and the resolved path ends with it.
+  const VYNLQToken token = lang.TokenAt(text, caret);
+  VYN_FUZZ_CHECK(within(token.start, token.end, length) && token.start <= caret && caret <= token.end);
   const VYNLQResolution resolution = lang.Resolve(text, caret);
   VYN_FUZZ_CHECK(resolution.resolved <= resolution.steps.size());
+  if (token.start < token.end)
+    VYN_FUZZ_CHECK(!resolution.steps.empty() && resolution.steps.back().start == token.start &&
+                   resolution.steps.back().end == token.end);
   int previous = 0;
   for (std::size_t i = 0; i < resolution.steps.size(); ++i) {
     const VYNLQPathStep& step = resolution.steps[i];
