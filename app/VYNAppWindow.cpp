@@ -84,14 +84,14 @@ void runOpenHook(VYNAppWindow::OpenStep step) {
 
 // The lines of the Problems dock for what the loader or the checker said of `folder`, with
 // their places in its files. Reads files only: the worker of an open makes them.
-// Each place is looked for in its whole file: a long task for many warnings of a large
-// knowledge base, given up as soon as `stop` is set.
+// Each file is read and walked once for all its places; given up as soon as `stop` is set.
 std::vector<VYNAppProblem> problemsOf(const QString& folder, const std::vector<std::string>& lines,
                                       const std::atomic<bool>* stop = nullptr) {
   std::vector<VYNAppProblem> problems;
+  vynkb::ProblemLocator locator(folder.toStdString());
   for (const std::string& line : lines) {
     if (stop != nullptr && stop->load()) return {};
-    const vynkb::ProblemPlace place = vynkb::LocateProblem(folder.toStdString(), line);
+    const vynkb::ProblemPlace place = locator.Locate(line);
     VYNAppProblem problem;
     problem.severity = place.warning ? VYNAppProblem::Severity::Warning : VYNAppProblem::Severity::Error;
     if (place.file.empty()) {

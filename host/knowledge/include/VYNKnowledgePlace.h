@@ -2,6 +2,8 @@
 #define VYNKnowledgePlace_H
 
 #include <filesystem>
+#include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,24 @@ struct ProblemPlace {
 /// that leads further than the file goes gives the deepest part that is there. A line that
 /// is not of that form comes back whole in `what`.
 ProblemPlace LocateProblem(const std::filesystem::path& folder, std::string_view problem);
+
+/// LocateProblem for many lines of one knowledge base: each file is read once, and what a
+/// walk learns of its arrays and objects is kept, so that the places of a thousand warnings
+/// in a large file cost about one walk over it, not a thousand.
+class ProblemLocator {
+ public:
+  explicit ProblemLocator(std::filesystem::path folder);
+  ~ProblemLocator();
+  ProblemLocator(const ProblemLocator&) = delete;
+  ProblemLocator& operator=(const ProblemLocator&) = delete;
+
+  ProblemPlace Locate(std::string_view problem);
+
+ private:
+  struct File;
+  std::filesystem::path _folder;
+  std::map<std::string, std::unique_ptr<File>> _files;
+};
 
 /// The line and column (from 1, columns counting characters) of the value at `path` in the
 /// JSON text `text`, or of the deepest part of the path that it holds; false when the text

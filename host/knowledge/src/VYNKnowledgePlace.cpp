@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <memory>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "VYNFileBeneath.h"
@@ -204,67 +207,153 @@ class Walker {
   std::size_t _at = 0;
 };
 
-// The offset of the deepest step of `steps` that the text holds, from the value at the
-// walker's place.
-std::size_t locate(Walker& walker, const std::vector<Step>& steps, std::size_t found) {
-  for (const Step& step : steps) {
-    walker.Space();
-    if (step.kind == Step::Kind::Element) {
-      if (!walker.Take('[')) return found;
-      bool there = false;
-      for (std::size_t i = 0;; ++i) {
-        walker.Space();
-        if (walker.Peek() == ']') break;
-        if (i == step.index) {
-          there = true;
-          break;
-        }
-        if (!walker.SkipValue() || !walker.Take(',')) break;
-      }
-      if (!there) return found;
-      found = walker.At();
-      continue;
-    }
-    if (!walker.Take('{')) return found;
-    std::optional<std::size_t> key;
-    std::size_t value = 0;
-    walker.Space();
-    if (walker.Peek() != '}') {
-      for (;;) {
-        walker.Space();
-        const std::size_t keyAt = walker.At();
-        std::string name;
-        if (!walker.String(name) || !walker.Take(':')) break;
-        walker.Space();
-        const bool same = step.kind == Step::Kind::Member ? name == step.name : quoteKey(name) == step.name;
-        // The last of repeated names is the one the loader keeps.
-        if (same) {
-          key = keyAt;
-          value = walker.At();
-        }
-        if (!walker.SkipValue() || !walker.Take(',')) break;
-      }
-    }
-    if (!key) return found;
-    found = *key;
-    walker.Seek(value);
-  }
-  return found;
-}
+// A JSON text with what was learnt while walking it: where the elements of each array and
+// the members of each object start, and the line and column at regular offsets. The first
+// place looked for walks the containers on its way once; a later place in the same
+// containers reads them from here, so many places of one large file cost about one walk.
+class JsonPlaces {
+ public:
+  explicit JsonPlaces(std::string_view text) : _text(text) {}
 
-void lineAndColumn(std::string_view text, std::size_t offset, int& line, int& column) {
-  line = 1;
-  column = 1;
-  for (std::size_t i = 0; i < offset && i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte == '\n') {
-      ++line;
-      column = 1;
-    } else if ((byte & 0xC0) != 0x80) {
-      ++column;
+  // The line and column of the deepest step of `path` that the text holds; false when the
+  // text holds no JSON value at all.
+  bool Find(std::string_view path, int& line, int& column) {
+    line = 0;
+    column = 0;
+    Walker walker(_text);
+    walker.Space();
+    if (walker.AtEnd()) return false;
+    const std::size_t root = walker.At();
+    const std::optional<std::vector<Step>> steps = parsePlace(path);
+    lineAndColumn(steps ? locate(walker, *steps, root) : root, line, column);
+    return true;
+  }
+
+ private:
+  struct Member {
+    std::size_t key = 0;    // where its name starts
+    std::size_t value = 0;  // where its value starts
+  };
+  struct Members {
+    std::unordered_map<std::string, Member> byName;  // the last of repeated names
+    std::optional<std::unordered_map<std::string, Member>> byQuotedKey;
+  };
+  struct Count {
+    int line = 1;
+    int column = 1;
+  };
+
+  // The offsets of the elements of the array whose '[' is at the walker's place, up to the
+  // first thing that is not JSON.
+  const std::vector<std::size_t>& elements(Walker& walker) {
+    const auto [it, added] = _elements.try_emplace(walker.At());
+    if (!added) return it->second;
+    walker.Take('[');
+    for (;;) {
+      walker.Space();
+      if (walker.Peek() == ']') break;
+      it->second.push_back(walker.At());
+      if (!walker.SkipValue() || !walker.Take(',')) break;
+    }
+    return it->second;
+  }
+
+  // The members of the object whose '{' is at the walker's place, up to the first thing that
+  // is not JSON.
+  Members& members(Walker& walker) {
+    const auto [it, added] = _members.try_emplace(walker.At());
+    if (!added) return it->second;
+    walker.Take('{');
+    walker.Space();
+    if (walker.Peek() == '}') return it->second;
+    for (;;) {
+      walker.Space();
+      const std::size_t keyAt = walker.At();
+      std::string name;
+      if (!walker.String(name) || !walker.Take(':')) break;
+      walker.Space();
+      it->second.byName[name] = {keyAt, walker.At()};
+      if (!walker.SkipValue() || !walker.Take(',')) break;
+    }
+    return it->second;
+  }
+
+  // A member named as a catalog key is quoted: names that quote alike mean the last of them.
+  static const Member* quoted(Members& members, const std::string& key) {
+    if (!members.byQuotedKey) {
+      members.byQuotedKey.emplace();
+      for (const auto& [name, member] : members.byName) {
+        const auto [it, added] = members.byQuotedKey->try_emplace(quoteKey(name), member);
+        if (!added && member.key > it->second.key) it->second = member;
+      }
+    }
+    const auto it = members.byQuotedKey->find(key);
+    return it == members.byQuotedKey->end() ? nullptr : &it->second;
+  }
+
+  // The offset of the deepest step of `steps` that the text holds, from the value at the
+  // walker's place.
+  std::size_t locate(Walker& walker, const std::vector<Step>& steps, std::size_t found) {
+    for (const Step& step : steps) {
+      walker.Space();
+      if (step.kind == Step::Kind::Element) {
+        if (walker.Peek() != '[') return found;
+        const std::vector<std::size_t>& all = elements(walker);
+        if (step.index >= all.size()) return found;
+        found = all[step.index];
+        walker.Seek(found);
+        continue;
+      }
+      if (walker.Peek() != '{') return found;
+      Members& all = members(walker);
+      const Member* member = nullptr;
+      if (step.kind == Step::Kind::Member) {
+        const auto it = all.byName.find(step.name);
+        if (it != all.byName.end()) member = &it->second;
+      } else {
+        member = quoted(all, step.name);
+      }
+      if (member == nullptr) return found;
+      found = member->key;
+      walker.Seek(member->value);
+    }
+    return found;
+  }
+
+  // Lines and columns from 1, columns counting characters (the bytes that start one), read
+  // on from the nearest offset already counted.
+  void lineAndColumn(std::size_t offset, int& line, int& column) {
+    constexpr std::size_t kStride = 1 << 16;
+    offset = std::min(offset, _text.size());
+    while (_counted.size() <= offset / kStride) {
+      const std::size_t from = (_counted.size() - 1) * kStride;
+      Count next = _counted.back();
+      count(from, from + kStride, next);
+      _counted.push_back(next);
+    }
+    Count at = _counted[offset / kStride];
+    count(offset / kStride * kStride, offset, at);
+    line = at.line;
+    column = at.column;
+  }
+
+  void count(std::size_t from, std::size_t to, Count& at) const {
+    for (std::size_t i = from; i < to; ++i) {
+      const auto byte = static_cast<unsigned char>(_text[i]);
+      if (byte == '\n') {
+        ++at.line;
+        at.column = 1;
+      } else if ((byte & 0xC0) != 0x80) {
+        ++at.column;
+      }
     }
   }
-}
+
+  std::string_view _text;
+  std::unordered_map<std::size_t, std::vector<std::size_t>> _elements;
+  std::unordered_map<std::size_t, Members> _members;
+  std::vector<Count> _counted = {Count{}};  // at offsets 0, kStride, 2 kStride...
+};
 
 // "... at line 3, column 14: ..." in a parser's message.
 bool parserPosition(std::string_view what, int& line, int& column) {
@@ -314,19 +403,19 @@ std::optional<std::string> readFile(const fs::path& folder, const std::string& f
 }  // namespace
 
 bool FindJsonPlace(std::string_view text, std::string_view path, int& line, int& column) {
-  line = 0;
-  column = 0;
-  Walker walker(text);
-  walker.Space();
-  if (walker.AtEnd()) return false;
-  const std::size_t root = walker.At();
-  const std::optional<std::vector<Step>> steps = parsePlace(path);
-  const std::size_t found = steps ? locate(walker, *steps, root) : root;
-  lineAndColumn(text, found, line, column);
-  return true;
+  return JsonPlaces(text).Find(path, line, column);
 }
 
-ProblemPlace LocateProblem(const fs::path& folder, std::string_view problem) {
+struct ProblemLocator::File {
+  std::optional<std::string> text;
+  std::optional<JsonPlaces> places;
+};
+
+ProblemLocator::ProblemLocator(std::filesystem::path folder) : _folder(std::move(folder)) {}
+
+ProblemLocator::~ProblemLocator() = default;
+
+ProblemPlace ProblemLocator::Locate(std::string_view problem) {
   ProblemPlace located;
   const std::size_t fileEnd = problem.find(": ");
   const std::size_t placeLength = fileEnd == std::string_view::npos ? std::string_view::npos : placeEnd(problem.substr(fileEnd + 2));
@@ -342,9 +431,16 @@ ProblemPlace LocateProblem(const fs::path& folder, std::string_view problem) {
   located.what = std::string(what);
   if (located.file == ".") return located;
   if (located.place == kRoot && parserPosition(what, located.line, located.column)) return located;
-  const std::optional<std::string> text = readFile(folder, located.file);
-  if (text) FindJsonPlace(*text, located.place, located.line, located.column);
+  std::unique_ptr<File>& file = _files[located.file];
+  if (!file) {
+    file = std::make_unique<File>();
+    file->text = readFile(_folder, located.file);
+    if (file->text) file->places.emplace(*file->text);
+  }
+  if (file->places) file->places->Find(located.place, located.line, located.column);
   return located;
 }
+
+ProblemPlace LocateProblem(const fs::path& folder, std::string_view problem) { return ProblemLocator(folder).Locate(problem); }
 
 }  // namespace vynkb

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -108,6 +110,58 @@ TEST(KnowledgePlace, EveryErrorOfTheLoaderGetsALineAndAColumn) {
   EXPECT_EQ(LocateProblem(folder.Path(), "msg/Gone.json: (root): cannot be read").line, 0);
   EXPECT_EQ(LocateProblem(folder.Path(), "../outside.json: (root): x").line, 0);
   EXPECT_EQ(LocateProblem(folder.Path(), "plain words").what, "plain words");
+}
+
+// One locator for many lines remembers the containers it walked and the lines it counted:
+// in any order, with places repeated, missing or cut short, and across a file long enough to
+// hold many counted stretches, it finds what each line alone finds.
+TEST(KnowledgePlace, OneLocatorForManyLinesFindsWhatEachLineFindsAlone) {
+  vyntest::TempDir folder;
+  std::string file = "{\"packages\": [\n";
+  for (int p = 0; p < 1200; ++p) {
+    file += std::string(p ? ",\n" : "") + "  {\"name\": \"Pé" + std::to_string(p) + "\", \"types\": [";
+    for (int t = 0; t < 6; ++t)
+      file += std::string(t ? ", " : "") + "{\"name\": \"T" + std::to_string(t) + "\", \"super\": \"S\", \"super\": \"Ü\"}";
+    file += "]}";
+  }
+  file += "\n], \"constants\": [\"a\", ";  // cut short: the last element is not there
+  folder.Write("knowledge.json", file);
+  folder.Write("msg/P.json", "{\"a\": 1,\n \"Say \\\"hi\\\"\": 2, \"a\": 3}");
+  ASSERT_GT(file.size(), 3u << 16);
+
+  std::vector<std::string> lines;
+  for (int p = 0; p < 1202; p += 7) {
+    lines.push_back("knowledge.json: packages[" + std::to_string(p) + "].types[" + std::to_string(p % 8) + "].super: warning: w");
+    lines.push_back("knowledge.json: packages[" + std::to_string(p) + "].name: e");
+  }
+  for (const char* line : {"knowledge.json: constants[0]: e", "knowledge.json: constants[1]: e", "knowledge.json: (root): e",
+                           "knowledge.json: packages[7].none.deeper: e", "msg/P.json: \"a\": e", "msg/P.json: \"Say \\\"hi\\\"\": e",
+                           "msg/P.json: \"b\": e", "msg/Gone.json: \"a\": e", "plain words"})
+    lines.push_back(line);
+  std::mt19937 random(7);
+  std::vector<std::string> shuffled = lines;
+  shuffled.insert(shuffled.end(), lines.begin(), lines.end());
+  std::shuffle(shuffled.begin(), shuffled.end(), random);
+
+  vynkb::ProblemLocator locator(folder.Path());
+  for (const std::string& line : shuffled) {
+    const vynkb::ProblemPlace many = locator.Locate(line);
+    const vynkb::ProblemPlace alone = LocateProblem(folder.Path(), line);
+    EXPECT_EQ(many.file, alone.file) << line;
+    EXPECT_EQ(many.place, alone.place) << line;
+    EXPECT_EQ(many.what, alone.what) << line;
+    EXPECT_EQ(many.line, alone.line) << line;
+    EXPECT_EQ(many.column, alone.column) << line;
+  }
+  // Spot checks of what alone finds: the last of a repeated member, a line far into the file.
+  const vynkb::ProblemPlace last = locator.Locate("knowledge.json: packages[1199].types[5].super: e");
+  EXPECT_EQ(last.line, 1201);
+  const std::size_t lineStart = file.rfind("\n  {\"name\": \"Pé1199") + 1;
+  const std::size_t superAt = file.rfind("\"super\"", file.rfind("\n]"));
+  const std::string before = file.substr(lineStart, superAt - lineStart);
+  const auto characters = std::count_if(before.begin(), before.end(), [](char c) { return (c & 0xC0) != 0x80; });
+  EXPECT_EQ(last.column, characters + 1);  // "é" and "Ü" are one character of two bytes each
+  EXPECT_EQ(locator.Locate("msg/P.json: \"a\": e").line, 2);
 }
 
 }  // namespace
