@@ -93,7 +93,8 @@ const VYNLQReferenceIndex* sharedIndex(int packages) {
 
 #define VYN_SIZES ->Arg(10)->Arg(100)->Arg(500)->Arg(1000)
 
-// The snapshot of the browser's whole model, then the index made from it, as `vynlq-kb find` does.
+// The browser's whole model read into the index's items as it is walked, then the index made
+// from them, as `vynlq-kb find` does.
 void BM_ReferenceBuild(benchmark::State& state) {
   VYNKnowledgeSession knowledge;
   std::vector<std::string> errors;
@@ -103,7 +104,9 @@ void BM_ReferenceBuild(benchmark::State& state) {
   }
   std::size_t items = 0;
   for (auto _ : state) {
-    std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::FromSnapshot(VYNTakeModelSnapshot(0));
+    VYNLQReferenceModel model = VYNLQReferenceIndex::ModelOf(knowledge);
+    std::unique_ptr<VYNLQReferenceIndex> index =
+        VYNLQReferenceIndex::FromItems(std::move(model.items), std::move(model.dictionaries));
     items = index->Items().size();
   }
   state.counters["items"] = static_cast<double>(items);

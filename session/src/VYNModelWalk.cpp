@@ -187,36 +187,78 @@ bool VYNModelSnapshotLeavesBrowsersAlone() {
   return table == nullptr || table->Size() == 0;
 }
 
-VYNModelSnapshot VYNTakeModelSnapshot(VYNILQBrowserDescription_var description, int mode) {
-  VYNModelSnapshot snapshot;
-  snapshot.mode = mode;
-  snapshot.generation = VYNKnowledgeBase::Generation();
-  if (!description) return snapshot;
+namespace {
+
+VYNILQBrowserDescription_var defaultDescription(int mode) {
+  return mode == 1 ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
+                   : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription();
+}
+
+// Keeps what a walk hands out: the snapshot.
+class SnapshotTaker final : public VYNModelVisitor {
+ public:
+  explicit SnapshotTaker(VYNModelSnapshot& snapshot) : _snapshot(snapshot) {}
+  void OnDictionary(const VYNModelDictionary& dictionary) override { _snapshot.dictionaries.push_back(dictionary); }
+  void OnSection(const VYNModelDictionary&, VYNModelItem& section) override {
+    _snapshot.dictionaries.back().entries.push_back(std::move(section));
+  }
+
+ private:
+  VYNModelSnapshot& _snapshot;
+};
+
+}  // namespace
+
+void VYNWalkModel(VYNILQBrowserDescription_var description, VYNModelVisitor& visitor) {
+  if (!description) return;
   description->LoadDictionaries();
   description = VYNILQBrowserDescription_var();
   std::set<VYNBaseUnknown*> read;
   while (readRound(read)) {
   }
+  // The rounds have read everything once: reading it again adds nothing, so each section can
+  // be handed out as it is read.
   for (auto& [name, object] : dictionaries()) {
     VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
     if (dictionary == nullptr) continue;
-    VYNModelDictionary& shown = snapshot.dictionaries.emplace_back();
+    VYNModelDictionary shown;
     VYNUnicodeString internalName;
     dictionary->getInternalName(internalName);
     shown.displayName = utf8(name);
     shown.internalName = utf8(internalName);
     const Listing listing = listingOf(shown.internalName);
-    for (auto& [key, entry] : typesOf(dictionary)) shown.entries.push_back(readSection(key, entry.Get(), listing));
+    visitor.OnDictionary(shown);
+    for (auto& [key, entry] : typesOf(dictionary)) {
+      VYNModelItem section = readSection(key, entry.Get(), listing);
+      visitor.OnSection(shown, section);
+    }
   }
   VYNLQBrowserTypeFactory::deleteFactory();
+}
+
+void VYNWalkModel(int mode, VYNModelVisitor& visitor) { VYNWalkModel(defaultDescription(mode), visitor); }
+
+void VYNWalkSnapshot(const VYNModelSnapshot& snapshot, VYNModelVisitor& visitor) {
+  for (const VYNModelDictionary& dictionary : snapshot.dictionaries) {
+    const VYNModelDictionary shown{dictionary.displayName, dictionary.internalName, {}};
+    visitor.OnDictionary(shown);
+    for (const VYNModelItem& section : dictionary.entries) {
+      VYNModelItem copy = section;
+      visitor.OnSection(shown, copy);
+    }
+  }
+}
+
+VYNModelSnapshot VYNTakeModelSnapshot(VYNILQBrowserDescription_var description, int mode) {
+  VYNModelSnapshot snapshot;
+  snapshot.mode = mode;
+  snapshot.generation = VYNKnowledgeBase::Generation();
+  SnapshotTaker taker(snapshot);
+  VYNWalkModel(std::move(description), taker);
   return snapshot;
 }
 
-VYNModelSnapshot VYNTakeModelSnapshot(int mode) {
-  return VYNTakeModelSnapshot(mode == 1 ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
-                                        : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription(),
-                              mode);
-}
+VYNModelSnapshot VYNTakeModelSnapshot(int mode) { return VYNTakeModelSnapshot(defaultDescription(mode), mode); }
 
 const char* VYNModelKindName(VYNModelKind kind) {
   switch (kind) {

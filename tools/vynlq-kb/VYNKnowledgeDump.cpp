@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "VYNModelWalk.h"
 #include "VYNTextEscape.h"
 
 namespace {
@@ -17,24 +16,32 @@ void printItem(std::ostream& out, const char* prefix, const VYNModelItem& item) 
 // Tabs, line feeds and every other control character escaped, so that a field stays a field.
 std::string DumpField(const std::string& text) { return VYNEscapeText(text); }
 
-void DumpModelSnapshot(const VYNModelSnapshot& snapshot, std::ostream& out) {
-  for (const VYNModelDictionary& dictionary : snapshot.dictionaries) {
-    out << "D\t" << DumpField(dictionary.displayName) << '\t' << DumpField(dictionary.internalName) << '\n';
-    for (const VYNModelItem& section : dictionary.entries) {
-      printItem(out, "\tS\t", section);
-      out << '\n';
-      if (section.shape != VYNModelShape::FeatureType) continue;
-      if (section.hasBase) out << "\t\tB\t" << DumpField(section.baseTypeName) << '\n';
-      for (const VYNModelItem& member : section.members) {
-        printItem(out, "\t\tA\t", member);
-        out << '\t' << (member.writeable ? 1 : 0) << '\n';
-      }
-    }
+void VYNModelDumpWriter::OnDictionary(const VYNModelDictionary& dictionary) {
+  _out << "D\t" << DumpField(dictionary.displayName) << '\t' << DumpField(dictionary.internalName) << '\n';
+}
+
+void VYNModelDumpWriter::OnSection(const VYNModelDictionary&, VYNModelItem& section) {
+  printItem(_out, "\tS\t", section);
+  _out << '\n';
+  if (section.shape != VYNModelShape::FeatureType) return;
+  if (section.hasBase) _out << "\t\tB\t" << DumpField(section.baseTypeName) << '\n';
+  for (const VYNModelItem& member : section.members) {
+    printItem(_out, "\t\tA\t", member);
+    _out << '\t' << (member.writeable ? 1 : 0) << '\n';
   }
 }
 
-void DumpBrowserModel(int mode, std::ostream& out) { DumpModelSnapshot(VYNTakeModelSnapshot(mode), out); }
+void DumpModelSnapshot(const VYNModelSnapshot& snapshot, std::ostream& out) {
+  VYNModelDumpWriter writer(out);
+  VYNWalkSnapshot(snapshot, writer);
+}
+
+void DumpBrowserModel(int mode, std::ostream& out) {
+  VYNModelDumpWriter writer(out);
+  VYNWalkModel(mode, writer);
+}
 
 void DumpBrowserModel(VYNILQBrowserDescription_var description, std::ostream& out) {
-  DumpModelSnapshot(VYNTakeModelSnapshot(std::move(description), 0), out);
+  VYNModelDumpWriter writer(out);
+  VYNWalkModel(std::move(description), writer);
 }
