@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -133,7 +134,10 @@ void addSection(std::vector<VYNLQReferenceItem>& items, const VYNModelDictionary
   }
 }
 
-// Adds what a walk of the model hands out to a model of the index.
+// Adds what a walk of the model hands out to a model of the index. The items are kept in
+// chunks while the module's model is alive beside them, and put into one array of the exact
+// size once the walk has let the module's model go, each chunk given back as it is moved: one
+// growing array would hold up to three times the items' room while it moves to a larger one.
 class ModelReader final : public VYNModelVisitor {
  public:
   explicit ModelReader(VYNLQReferenceModel& model) : _model(model) {}
@@ -141,11 +145,26 @@ class ModelReader final : public VYNModelVisitor {
     _model.dictionaries.push_back({dictionary.displayName, dictionary.internalName});
   }
   void OnSection(const VYNModelDictionary& dictionary, VYNModelItem& section) override {
-    addSection(_model.items, dictionary, section);
+    const std::size_t needed = section.members.size() + 1;
+    if (_chunks.empty() || _chunks.back().size() + needed > _chunks.back().capacity())
+      _chunks.emplace_back().reserve(std::max(kChunk, needed));
+    addSection(_chunks.back(), dictionary, section);
+  }
+  void finish() {
+    std::size_t total = 0;
+    for (const std::vector<VYNLQReferenceItem>& chunk : _chunks) total += chunk.size();
+    _model.items.reserve(total);
+    for (std::vector<VYNLQReferenceItem>& chunk : _chunks) {
+      std::move(chunk.begin(), chunk.end(), std::back_inserter(_model.items));
+      std::vector<VYNLQReferenceItem>().swap(chunk);
+    }
+    _chunks.clear();
   }
 
  private:
+  static constexpr std::size_t kChunk = 4096;
   VYNLQReferenceModel& _model;
+  std::vector<std::vector<VYNLQReferenceItem>> _chunks;
 };
 
 // The comment that the description line shows, when it says more than the name and the type.
@@ -616,6 +635,7 @@ VYNLQReferenceModel VYNLQReferenceIndex::ModelOf(VYNKnowledgeSession& session) {
   VYNLQReferenceModel model;
   ModelReader reader(model);
   if (!session.Walk(0, reader)) return {};
+  reader.finish();
   return model;
 }
 
