@@ -228,12 +228,29 @@ void BM_ModelHeap(benchmark::State& state) {
   perType(state);
 }
 
-// The snapshot alone: the one walk over the whole model that the session takes at opening.
+// The lines that `vynlq-kb dump` writes of a snapshot.
+std::size_t dumpLines(const VYNModelSnapshot& snapshot) {
+  std::size_t lines = 0;
+  for (const VYNModelDictionary& dictionary : snapshot.dictionaries) {
+    lines += 1 + dictionary.entries.size();
+    for (const VYNModelItem& section : dictionary.entries)
+      if (section.shape == VYNModelShape::FeatureType) lines += (section.hasBase ? 1 : 0) + section.members.size();
+  }
+  return lines;
+}
+
+// The snapshot alone: the one walk over the whole model that the session takes at opening,
+// kept whole. Its peak per dump line, set beside BM_WholeModel's, is what a copy of the whole
+// model beside the module's costs.
 void BM_ModelSnapshot(benchmark::State& state) {
   OpenKnowledgeBase base(state);
+  std::size_t lines = 0;
+  std::unique_ptr<HeapOfRun> heap;
   for (auto _ : state) {
+    heap = std::make_unique<HeapOfRun>();
     const VYNModelSnapshot snapshot = VYNTakeModelSnapshot(0);
-    benchmark::DoNotOptimize(snapshot.dictionaries.size());
+    lines = dumpLines(snapshot);
+    heap->Report(state, lines);
   }
   perType(state);
 }

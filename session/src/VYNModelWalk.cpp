@@ -29,13 +29,18 @@ Entries typesOf(VYNLQBrowserDictionnary* dictionary) {
   return VYNModelTableEntries(types);
 }
 
-// A feature type's own attributes and methods, the inherited ones left out.
-Entries attributesOf(VYNLQBrowserFeatureType* featureType) {
+// Calls `read` on each of a feature type's own attributes and methods (the inherited ones
+// left out) with its key, in the order of the table. The table is the caller's own, made
+// for this call, so reading an entry cannot change it: it is walked in place, with no copy
+// of its keys.
+template <class Read>
+void forEachAttribute(VYNLQBrowserFeatureType* featureType, Read read) {
   VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
   featureType->getAttributes(table, 0);
-  Entries entries = VYNModelTableEntries(table);
+  if (table == nullptr) return;
+  for (VYNHashCodeIter position = table->CreateIterator(); !position.IsAtEnd(); ++position)
+    read(*table->ItemName(position), static_cast<VYNBaseUnknown*>((*table)[position]));
   VYNModelReleaseTable(table);
-  return entries;
 }
 
 // One round: answers whether anything was read for the first time.
@@ -51,7 +56,7 @@ bool readRound(std::set<VYNBaseUnknown*>& read) {
       VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
       VYNLQBrowserFeatureType_var base;
       featureType->getBaseType(base);
-      attributesOf(featureType);
+      forEachAttribute(featureType, [](const VYNUnicodeString&, VYNBaseUnknown*) {});
     }
   }
   return readSomething;
@@ -155,11 +160,11 @@ VYNModelItem readSection(const VYNUnicodeString& key, VYNBaseUnknown* object, Li
     section.hasBase = true;
     section.baseTypeName = utf8(baseName);
   }
-  for (auto& [memberKey, member] : attributesOf(featureType)) {
-    section.members.push_back(readItem(memberKey, member.Get()));
+  forEachAttribute(featureType, [&](const VYNUnicodeString& memberKey, VYNBaseUnknown* member) {
+    section.members.push_back(readItem(memberKey, member));
     classifyMember(section.members.back(), listing);
-    if (section.members.back().kind == VYNModelKind::Method) nameMethod(section.members.back(), member.Get());
-  }
+    if (section.members.back().kind == VYNModelKind::Method) nameMethod(section.members.back(), member);
+  });
   return section;
 }
 
@@ -176,7 +181,9 @@ Entries VYNModelTableEntries(const VYNHashDicVYNLQBrowserCompositeType* table) {
 
 void VYNModelReleaseTable(VYNHashDicVYNLQBrowserCompositeType*& table) {
   if (table == nullptr) return;
-  for (auto& [key, value] : VYNModelTableEntries(table)) value->Release();
+  // Releasing a value leaves the table as it is: it holds no reference of its own.
+  for (VYNHashCodeIter position = table->CreateIterator(); !position.IsAtEnd(); ++position)
+    static_cast<VYNBaseUnknown*>((*table)[position])->Release();
   delete table;
   table = nullptr;
 }
