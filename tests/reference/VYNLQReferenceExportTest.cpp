@@ -522,9 +522,7 @@ TEST_F(ReferenceTest, AnExportKilledMidwayIsRecognisedByTheNext) {
 
 bool HasChromium() { return std::system("command -v chromium >/dev/null 2>&1") == 0; }
 
-// The page after its scripts ran, as headless Chromium prints it; "" when Chromium is missing.
-std::string DumpDom(const fs::path& page, const std::string& fragment) {
-  if (!HasChromium()) return "";
+std::string DumpDomOnce(const fs::path& page, const std::string& fragment) {
   const vyntest::TempDir profile;
   std::string command = "timeout 120 chromium --headless --disable-gpu --no-first-run --user-data-dir='" +
                         profile.Path().string() + "'";
@@ -536,6 +534,18 @@ std::string DumpDom(const fs::path& page, const std::string& fragment) {
     char buffer[4096];
     for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
     pclose(pipe);
+  }
+  return out;
+}
+
+// The page after its scripts ran, as headless Chromium prints it; "" when Chromium is missing.
+// A browser that dies or times out before it prints a whole page (it happens on a machine short
+// of memory or processors) is started again, twice at most: a page it did print is never retried.
+std::string DumpDom(const fs::path& page, const std::string& fragment) {
+  if (!HasChromium()) return "";
+  std::string out;
+  for (int attempt = 0; attempt < 3 && out.find("</html>") == std::string::npos; ++attempt) {
+    out = DumpDomOnce(page, fragment);
   }
   return out;
 }
