@@ -1,14 +1,32 @@
 #include "VYNKnowledgeDump.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "VYNTextEscape.h"
 
 namespace {
 
+// A field as DumpField escapes it; printable ASCII without a backslash, which is nearly every
+// field, is its own escaped form and is written as it is.
+void writeField(std::ostream& out, const std::string& text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+  if (plain) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  } else {
+    out << DumpField(text);
+  }
+}
+
 void printItem(std::ostream& out, const char* prefix, const VYNModelItem& item) {
-  out << prefix << DumpField(item.key) << '\t' << item.className << '\t' << DumpField(item.typeName) << '\t'
-      << DumpField(item.pastableText) << '\t' << DumpField(item.description);
+  out << prefix;
+  writeField(out, item.key);
+  out << '\t' << item.className << '\t';
+  writeField(out, item.typeName);
+  out << '\t';
+  writeField(out, item.pastableText);
+  out << '\t';
+  writeField(out, item.description);
 }
 
 }  // namespace
@@ -24,7 +42,11 @@ void VYNModelDumpWriter::OnSection(const VYNModelDictionary&, VYNModelItem& sect
   printItem(_out, "\tS\t", section);
   _out << '\n';
   if (section.shape != VYNModelShape::FeatureType) return;
-  if (section.hasBase) _out << "\t\tB\t" << DumpField(section.baseTypeName) << '\n';
+  if (section.hasBase) {
+    _out << "\t\tB\t";
+    writeField(_out, section.baseTypeName);
+    _out << '\n';
+  }
   for (const VYNModelItem& member : section.members) {
     printItem(_out, "\t\tA\t", member);
     _out << '\t' << (member.writeable ? 1 : 0) << '\n';
