@@ -56,6 +56,14 @@ TEST(KbCheckWarnings, EachClassIsOneLineAndChangesNothingThatLoads) {
        "its base type\n"
        "knowledge.json: packages[0].types[4].super: warning: the super-type chain loops (X -> X): \"X\" loses its base "
        "type\n"},
+      // A repeated key leaves the file to the checker's reading, which links super-types by name.
+      {"super-type loops, a key repeated",
+       R"j({"format": 1, "format": 1, "packages": [)j" +
+           package(R"j({"name": "A", "super": "B"}, {"name": "B", "super": "A"}, {"name": "D", "super": "A"})j") + "]}",
+       {},
+       "knowledge.json: (root): warning: key \"format\" repeated at line 1 (first at line 1): only one of them is read\n"
+       "knowledge.json: packages[0].types[1].super: warning: the super-type chain loops (A -> B -> A): \"B\" loses "
+       "its base type\n"},
       {"repeated attribute",
        knowledge(package(R"j({"name": "Shape", "super": "Feature", "attributes": [
            {"name": "Size", "type": "Real"}, {"name": "Color", "type": "String"}, {"name": "Size", "type": "Length"}]})j")),

@@ -1,7 +1,6 @@
 #include "VYNKnowledgeCheck.h"
 
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -62,10 +61,10 @@ std::string text(const std::shared_ptr<const VYNCatalogRoots::Texts>& catalog, c
 class Warnings {
  public:
   explicit Warnings(const KnowledgeBaseData& data) : _data(data) {
+    for (const PackageData& package : data.packages) _typeCount += package.types.size();
+    _packages.reserve(data.packages.size());
     for (std::size_t p = 0; p < data.packages.size(); ++p) {
       _packages.emplace(data.packages[p].name, p);
-      for (std::size_t t = 0; t < data.packages[p].types.size(); ++t)
-        _types.emplace(data.packages[p].types[t].name, std::make_pair(p, t));
       std::string why;
       const std::string shown = catalogDisplayName(data.packages[p].name, why);
       _displayNames.push_back(shown.empty() ? data.packages[p].name : shown);
@@ -91,31 +90,76 @@ class Warnings {
     _lines.push_back("knowledge.json: " + place + ": warning: " + what);
   }
 
+  using Node = std::pair<std::size_t, std::size_t>;  // a package and one of its types
+  static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+  // By the position of each type among the types of every package, that of its super-type
+  // when it is a declared one (the first of its name), else kNone: from the loader's links
+  // when the data has them, else by name.
+  std::vector<std::size_t> declaredSuperTypes() const {
+    std::vector<std::size_t> supers(_typeCount, kNone);
+    const std::size_t standard = vynkb::StandardTypeNames().size();
+    std::size_t at = 0, references = 0;
+    for (const PackageData& package : _data.packages)
+      for (const vynkb::TypeData& type : package.types) references += (type.hasSuper ? 1 : 0) + type.attributes.size();
+    if (_data.links.made && _data.links.types.size() == references) {
+      std::size_t link = 0;
+      for (const PackageData& package : _data.packages) {
+        for (const vynkb::TypeData& type : package.types) {
+          const std::size_t position = type.hasSuper ? _data.links.types[link] : 0;
+          if (position >= standard && position - standard < _typeCount) supers[at] = position - standard;
+          link += (type.hasSuper ? 1 : 0) + type.attributes.size();
+          ++at;
+        }
+      }
+      return supers;
+    }
+    std::unordered_map<std::string, std::size_t> byName;
+    byName.reserve(_typeCount);
+    for (const PackageData& package : _data.packages)
+      for (const vynkb::TypeData& type : package.types) byName.emplace(type.name, at++);
+    at = 0;
+    for (const PackageData& package : _data.packages) {
+      for (const vynkb::TypeData& type : package.types) {
+        if (const auto found = type.hasSuper ? byName.find(type.super) : byName.end(); found != byName.end())
+          supers[at] = found->second;
+        ++at;
+      }
+    }
+    return supers;
+  }
+
   // Each loop once, reported at the type whose super type closes it when the chain is walked
   // from the loop's first type in file order: that type gets no base type.
   void superTypeLoops() {
     enum State : char { Unseen, OnPath, Done };
-    std::map<std::pair<std::size_t, std::size_t>, State> state;
-    for (std::size_t p = 0; p < _data.packages.size(); ++p) {
-      for (std::size_t t = 0; t < _data.packages[p].types.size(); ++t) {
-        std::vector<std::pair<std::size_t, std::size_t>> path;
-        std::pair<std::size_t, std::size_t> node{p, t};
-        bool reachedSeen = false;  // the walk met a type already walked, not the chain's end
-        while (true) {
-          if (state[node] != Unseen) {
-            reachedSeen = true;
-            break;
-          }
-          state[node] = OnPath;
-          path.push_back(node);
-          const vynkb::TypeData& type = _data.packages[node.first].types[node.second];
-          const auto super = type.hasSuper ? _types.find(type.super) : _types.end();
-          if (super == _types.end()) break;
-          node = super->second;
+    const std::vector<std::size_t> supers = declaredSuperTypes();
+    std::vector<State> states(_typeCount, Unseen);
+    std::vector<Node> nodes;
+    nodes.reserve(_typeCount);
+    for (std::size_t p = 0; p < _data.packages.size(); ++p)
+      for (std::size_t t = 0; t < _data.packages[p].types.size(); ++t) nodes.emplace_back(p, t);
+    std::vector<std::size_t> path;
+    for (std::size_t start = 0; start < _typeCount; ++start) {
+      path.clear();
+      std::size_t node = start;
+      bool reachedSeen = false;  // the walk met a type already walked, not the chain's end
+      while (true) {
+        if (states[node] != Unseen) {
+          reachedSeen = true;
+          break;
         }
-        if (reachedSeen && state[node] == OnPath) reportLoop(path, node);
-        for (const auto& visited : path) state[visited] = Done;
+        states[node] = OnPath;
+        path.push_back(node);
+        if (supers[node] == kNone) break;
+        node = supers[node];
       }
+      if (reachedSeen && states[node] == OnPath) {
+        std::vector<Node> walked;
+        for (std::size_t visited : path) walked.push_back(nodes[visited]);
+        reportLoop(walked, nodes[node]);
+      }
+      for (std::size_t visited : path) states[visited] = Done;
     }
   }
 
@@ -299,7 +343,7 @@ class Warnings {
   const KnowledgeBaseData& _data;
   std::unordered_map<std::string, std::size_t> _packages;
   std::vector<std::string> _displayNames;
-  std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _types;
+  std::size_t _typeCount = 0;
   std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _methods;
   std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _functions;
   std::vector<std::string> _lines;
@@ -310,7 +354,10 @@ class Warnings {
 std::vector<std::string> KnowledgeBaseWarnings(const KnowledgeBaseData& data) { return Warnings(data).Run(); }
 
 std::vector<std::string> RepeatedKeyWarnings(const std::filesystem::path& folder, const KnowledgeBaseData& data) {
-  std::vector<std::string> files{"knowledge.json"};
+  // A knowledge.json that the loader took in at its first reading repeats no key: it is not
+  // read again.
+  std::vector<std::string> files;
+  if (!data.links.made) files.emplace_back("knowledge.json");
   for (const auto& [name, catalog] : data.messageCatalogs) files.push_back("msg/" + name + ".json");
   for (const auto& [name, catalog] : data.resourceCatalogs) files.push_back("rsc/" + name + ".json");
   std::vector<std::string> lines;
@@ -319,7 +366,7 @@ std::vector<std::string> RepeatedKeyWarnings(const std::filesystem::path& folder
   if (!base) return lines;
   const vynkb::Limits& limits = vynkb::CurrentLimits();
   for (const std::string& file : files) {
-    const auto text = base->ReadFile(file, file == files.front() ? limits.maxFileBytes : limits.maxCatalogBytes, problem);
+    const auto text = base->ReadFile(file, file == "knowledge.json" ? limits.maxFileBytes : limits.maxCatalogBytes, problem);
     if (!text) continue;  // the loader read it a moment ago: it has gone since, and says so next time
     for (const VYNRepeatedJsonKey& repeated : VYNRepeatedJsonKeys(*text))
       lines.push_back(VYNEscapeText(file) + ": " + VYNEscapeText(repeated.place) + ": warning: key " + quote(repeated.key) +

@@ -65,6 +65,22 @@ struct MagnitudeData {
 /// A message or resource catalog: key to text.
 using Catalog = std::map<std::string, std::string>;
 
+/// What the loader's reading of knowledge.json found besides the plain data, so that the
+/// knowledge base is built without looking each type name up again.
+struct KnowledgeLinks {
+  /// True when the links below were made: the file was taken in at its first reading, which
+  /// also found no object of it that repeats a key. Whoever changes the packages, types,
+  /// attributes or signatures of the data clears the links (`KnowledgeLinks{}`). The open
+  /// knowledge base keeps them in its data when they fit it, and clears them otherwise.
+  bool made = false;
+  /// For each type reference, the position of the type it names among all types: the standard
+  /// types in the order of `StandardTypeNames`, then the declared ones in file order. Each
+  /// type's super-type (when it has one) and then its attributes' types, type after type.
+  std::vector<std::uint32_t> types;
+  /// The same for the arguments of every signature, signature after signature.
+  std::vector<std::uint32_t> arguments;
+};
+
 /// Everything a knowledge-base folder holds.
 struct KnowledgeBaseData {
   /// False when the file lists no installed names, meaning every package (and nothing else)
@@ -79,6 +95,7 @@ struct KnowledgeBaseData {
   std::map<std::string, Catalog> messageCatalogs;
   /// Catalogs of `rsc/*.json`, by catalog name (the file name without `.json`).
   std::map<std::string, Catalog> resourceCatalogs;
+  KnowledgeLinks links;
 };
 
 /// The most that a knowledge.json may hold. A file beyond one of them is refused with one line

@@ -1,5 +1,6 @@
 #include "VYNKnowledgeBase.h"
 
+#include <algorithm>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -41,11 +42,18 @@ const VYNKnowledgeModel* VYNKnowledgeCurrentModel() { return currentModel; }
 // Model
 
 VYNKnowledgeModel::VYNKnowledgeModel(vynkb::KnowledgeBaseData loaded) : data(std::move(loaded)) {
-  BuildTypes();
-  LinkTypes();
+  const bool linked = LinksFit();
+  BuildTypes(!linked);
+  if (linked) {
+    LinkTypesByPosition();
+  } else {
+    LinkTypes();
+  }
   ResolveChains();
-  BuildSignatures();
+  BuildSignatures(linked);
   std::unordered_map<std::string_view, VYNKnowledgeType*>().swap(typesByUtf8Name);
+  // What is kept fits the data, for those who read it (the checker's warnings walk the links).
+  if (!linked) data.links = vynkb::KnowledgeLinks{};
 
   constants.reserve(data.constants.size());
   for (const std::string& name : data.constants) constants.push_back(new VYNKnowledgeConstant(name));
@@ -88,9 +96,40 @@ VYNKnowledgeModel::~VYNKnowledgeModel() {
   ReleaseAll(types);
 }
 
+void VYNKnowledgeTypeIndex::Reserve(std::size_t count) {
+  std::size_t size = 16;
+  while (size < 2 * count) size *= 2;
+  std::vector<Slot>(size).swap(_slots);
+  _mask = size - 1;
+  _count = 0;
+}
+
+void VYNKnowledgeTypeIndex::Insert(VYNKnowledgeType* type) {
+  if (2 * (_count + 1) > _slots.size()) {
+    std::vector<Slot> slots;
+    slots.swap(_slots);
+    Reserve(slots.size());
+    for (const Slot& slot : slots)
+      if (slot.type != nullptr) Insert(slot.type);
+  }
+  const std::size_t hash = std::hash<VYNUnicodeString>()(type->Name());
+  std::size_t at = hash & _mask;
+  for (; _slots[at].type != nullptr; at = (at + 1) & _mask)
+    if (_slots[at].hash == hash && _slots[at].type->Name() == type->Name()) return;
+  _slots[at] = {hash, type};
+  ++_count;
+}
+
+VYNKnowledgeType* VYNKnowledgeTypeIndex::Find(const VYNUnicodeString& name) const {
+  if (_slots.empty()) return nullptr;
+  const std::size_t hash = std::hash<VYNUnicodeString>()(name);
+  for (std::size_t at = hash & _mask; _slots[at].type != nullptr; at = (at + 1) & _mask)
+    if (_slots[at].hash == hash && _slots[at].type->Name() == name) return _slots[at].type;
+  return nullptr;
+}
+
 const VYNKnowledgeType* VYNKnowledgeModel::FindType(const VYNUnicodeString& name) const {
-  const auto found = typesByName.find(name);
-  return found == typesByName.end() ? nullptr : found->second;
+  return typesByName.Find(name);
 }
 
 const VYNKnowledgePackage* VYNKnowledgeModel::FindPackage(const VYNUnicodeString& name) const {
@@ -98,19 +137,36 @@ const VYNKnowledgePackage* VYNKnowledgeModel::FindPackage(const VYNUnicodeString
   return found == packagesByName.end() ? nullptr : &packages[found->second];
 }
 
-void VYNKnowledgeModel::BuildTypes() {
+// The loader's links are used only when they fit the data: as many as its references, each
+// naming a type of the model.
+bool VYNKnowledgeModel::LinksFit() const {
+  const vynkb::KnowledgeLinks& links = data.links;
+  if (!links.made) return false;
+  std::size_t typeCount = vynkb::StandardTypeNames().size(), references = 0, arguments = 0;
+  for (const vynkb::PackageData& package : data.packages) {
+    typeCount += package.types.size();
+    for (const vynkb::TypeData& type : package.types) references += (type.hasSuper ? 1 : 0) + type.attributes.size();
+    for (const vynkb::SignatureData& signature : package.signatures) arguments += signature.arguments.size();
+  }
+  if (links.types.size() != references || links.arguments.size() != arguments) return false;
+  const auto inside = [typeCount](std::uint32_t position) { return position < typeCount; };
+  return std::all_of(links.types.begin(), links.types.end(), inside) &&
+         std::all_of(links.arguments.begin(), links.arguments.end(), inside);
+}
+
+void VYNKnowledgeModel::BuildTypes(bool byUtf8Name) {
   std::size_t declared = 0;
   for (const vynkb::PackageData& package : data.packages) declared += package.types.size();
   const auto& standardNames = vynkb::StandardTypeNames();
   types.reserve(standardNames.size() + declared);
-  typesByName.reserve(standardNames.size() + declared);
+  typesByName.Reserve(standardNames.size() + declared);
 
-  typesByUtf8Name.reserve(standardNames.size() + declared);
-  auto add = [this](const std::string& name, const VYNUnicodeString& package, bool instantiable) {
+  if (byUtf8Name) typesByUtf8Name.reserve(standardNames.size() + declared);
+  auto add = [this, byUtf8Name](const std::string& name, const VYNUnicodeString& package, bool instantiable) {
     auto* type = new VYNKnowledgeType(name, package, instantiable, static_cast<int>(types.size()));
     types.push_back(type);
-    typesByName.emplace(type->Name(), type);
-    typesByUtf8Name.emplace(name, type);
+    typesByName.Insert(type);
+    if (byUtf8Name) typesByUtf8Name.emplace(name, type);
     return type;
   };
 
@@ -134,8 +190,7 @@ void VYNKnowledgeModel::BuildTypes() {
 VYNKnowledgeType* VYNKnowledgeModel::FindTypeWhileBuilding(const std::string& name) const {
   // The names as read, without a decoded copy each; the decoded table answers the rest.
   if (const auto found = typesByUtf8Name.find(name); found != typesByUtf8Name.end()) return found->second;
-  const auto found = typesByName.find(VYNUnicodeString(name));
-  return found == typesByName.end() ? nullptr : found->second;
+  return typesByName.Find(VYNUnicodeString(name));
 }
 
 void VYNKnowledgeModel::LinkTypes() {
@@ -151,6 +206,22 @@ void VYNKnowledgeModel::LinkTypes() {
         if (attributeType == nullptr) continue;
         type->AddAttribute({VYNUnicodeString(attribute.name), attributeType, attribute.visible, attribute.writable});
       }
+    }
+  }
+}
+
+// The same links, taken from the loader's positions in the order LinkTypes meets the names.
+void VYNKnowledgeModel::LinkTypesByPosition() {
+  const std::uint32_t* link = data.links.types.data();
+  for (std::size_t p = 0; p < data.packages.size(); ++p) {
+    const vynkb::PackageData& packageData = data.packages[p];
+    for (std::size_t t = 0; t < packageData.types.size(); ++t) {
+      const vynkb::TypeData& typeData = packageData.types[t];
+      VYNKnowledgeType* type = packages[p].types[t];
+      if (typeData.hasSuper) type->SetSuper(types[*link++]);
+      type->ReserveAttributes(typeData.attributes.size());
+      for (const vynkb::AttributeData& attribute : typeData.attributes)
+        type->AddAttribute({VYNUnicodeString(attribute.name), types[*link++], attribute.visible, attribute.writable});
     }
   }
 }
@@ -254,15 +325,18 @@ void VYNKnowledgeModel::PlaceChains(const std::vector<int>& loopOf) {
   for (std::size_t i = 0; i < count; ++i) types[i]->SetChainPlace(places[i]);
 }
 
-void VYNKnowledgeModel::BuildSignatures() {
+void VYNKnowledgeModel::BuildSignatures(bool linked) {
   std::size_t total = 0;
   for (const vynkb::PackageData& package : data.packages) total += package.signatures.size();
   signatures.reserve(total);
+  const std::uint32_t* link = data.links.arguments.data();
   for (std::size_t p = 0; p < data.packages.size(); ++p) {
+    packages[p].signatures.reserve(data.packages[p].signatures.size());
     for (const vynkb::SignatureData& signatureData : data.packages[p].signatures) {
       std::vector<VYNKnowledgeType*> arguments;
       arguments.reserve(signatureData.arguments.size());
-      for (const std::string& argument : signatureData.arguments) arguments.push_back(FindTypeWhileBuilding(argument));
+      for (const std::string& argument : signatureData.arguments)
+        arguments.push_back(linked ? types[*link++] : FindTypeWhileBuilding(argument));
       auto* signature = new VYNKnowledgeSignature(signatureData, std::move(arguments));
       signatures.push_back(signature);
       packages[p].signatures.push_back(signature);

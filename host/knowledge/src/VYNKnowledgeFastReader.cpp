@@ -2,81 +2,204 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace vynkb {
 
 namespace {
 
-namespace dom = simdjson::dom;
-using Type = dom::element_type;
+namespace od = simdjson::ondemand;
 
-// Reads knowledge.json the way the checker does, but answers only whether the file is
-// flawless: at the first problem it gives up, and the checker reads the file again to say
-// what is wrong and where. So nothing here builds a place or a message. Where the checker's
-// parser keeps the last of two fields of one name, so does this reader.
-// The fields of one object in slots, by the position of their name in `names`; false for a
-// name that is not there or that comes twice (the checker's parser keeps the last of two, and
-// says nothing: such a file is left to it).
-template <std::size_t N>
-struct Fields {
-  std::array<dom::element, N> value;
-  unsigned present = 0;
-  bool Has(std::size_t slot) const { return (present & (1U << slot)) != 0; }
+// Compares short texts (field names, type names) in place, byte after byte: most differ in
+// their length or their first byte.
+inline bool SameShort(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (a[i] != b[i]) return false;
+  return true;
+}
 
-  bool Read(dom::element element, const std::array<std::string_view, N>& names) {
-    dom::object object;
-    if (element.get_object().get(object)) return false;
-    for (dom::key_value_pair field : object) {
-      std::size_t slot = 0;
-      while (slot < N && names[slot] != field.key) ++slot;
-      if (slot == N || Has(slot)) return false;
-      present |= 1U << slot;
-      value[slot] = field.value;
+// Type names to their positions, the standard names first: open addressing with linear
+// probing in one block, which doubles when half full. Each slot keeps the name's hash and a name of up to
+// 16 bytes itself, so that a lookup of a short name reads one slot and nothing else; longer
+// names are compared where they stand (in the parser's document, which outlives the table).
+class NameTable {
+ public:
+  void Reserve(std::size_t names) {
+    std::size_t size = 16;
+    while (size < 2 * names) size *= 2;
+    _slots.assign(size, Slot{});
+    _mask = size - 1;
+    _count = 0;
+  }
+
+  // Adds `name` at the next position; false when it is there already.
+  bool Insert(std::string_view name) {
+    if (2 * (_count + 1) > _slots.size()) Grow();
+    const std::uint64_t hash = Hash(name);
+    std::size_t at = hash & _mask;
+    while (_slots[at].hash != 0) {
+      if (Same(_slots[at], hash, name)) return false;
+      at = (at + 1) & _mask;
     }
+    Slot& slot = _slots[at];
+    slot.hash = hash;
+    slot.data = name.data();
+    slot.size = static_cast<std::uint32_t>(name.size());
+    slot.position = static_cast<std::uint32_t>(_count++);
+    if (name.size() <= kShort) std::memcpy(slot.head, name.data(), name.size());
     return true;
   }
-};
 
-// Reads knowledge.json the way the checker does, but answers only whether the file is
-// flawless: at the first problem it gives up, and the checker reads the file again to say
-// what is wrong and where. So nothing here builds a place or a message.
-class FastReader {
- public:
-  explicit FastReader(const std::vector<std::string>& standard) : _standard(standard.begin(), standard.end()) {}
-
-  bool Read(dom::element root, KnowledgeBaseData& out) {
-    enum { kFormat, kInstalled, kPackages, kIndex, kMagnitudes, kConstants };
-    Fields<6> fields;
-    if (!fields.Read(root, {"format", "installed", "packages", "index", "magnitudes", "constants"})) return false;
-    std::int64_t format = 0;
-    if (!fields.Has(kFormat) || fields.value[kFormat].type() != Type::INT64 ||
-        fields.value[kFormat].get_int64().get(format) || format != 1)
-      return false;
-    out.hasInstalled = fields.Has(kInstalled);
-    if (out.hasInstalled && !StringList(fields.value[kInstalled], out.installed)) return false;
-
-    dom::array packages;
-    if (!fields.Has(kPackages) || fields.value[kPackages].get_array().get(packages)) return false;
-    if (!CollectDeclaredTypes(packages)) return false;
-    out.packages.reserve(packages.size());
-    for (dom::element package : packages)
-      if (!ReadPackage(package, out.packages.emplace_back())) return false;
-
-    if (fields.Has(kIndex) && !ReadIndex(fields.value[kIndex], out.index)) return false;
-    if (fields.Has(kMagnitudes) && !ReadMagnitudes(fields.value[kMagnitudes], out.magnitudes)) return false;
-    return !fields.Has(kConstants) || StringList(fields.value[kConstants], out.constants);
+  // The position of `name`, or -1.
+  std::int64_t Find(std::string_view name) const {
+    const std::uint64_t hash = Hash(name);
+    for (std::size_t at = hash & _mask; _slots[at].hash != 0; at = (at + 1) & _mask)
+      if (Same(_slots[at], hash, name)) return _slots[at].position;
+    return -1;
   }
 
  private:
-  // A string; `view` points into the parser's document, which outlives the reader.
-  static bool String(dom::element value, std::string& out, std::string_view* view = nullptr) {
+  static constexpr std::size_t kShort = 16;
+  struct Slot {
+    std::uint64_t hash = 0;  // 0: empty
+    const char* data = nullptr;
+    std::uint32_t size = 0;
+    std::uint32_t position = 0;
+    char head[kShort] = {};
+  };
+
+  void Grow() {
+    std::vector<Slot> slots(std::max<std::size_t>(16, 2 * _slots.size()));
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : _slots) {
+      if (slot.hash == 0) continue;
+      std::size_t at = slot.hash & mask;
+      while (slots[at].hash != 0) at = (at + 1) & mask;
+      slots[at] = slot;
+    }
+    _slots.swap(slots);
+    _mask = mask;
+  }
+
+  static std::uint64_t Hash(std::string_view name) {
+    const std::uint64_t hash = std::hash<std::string_view>()(name);
+    return hash == 0 ? 1 : hash;
+  }
+
+  static bool Same(const Slot& slot, std::uint64_t hash, std::string_view name) {
+    if (slot.hash != hash || slot.size != name.size()) return false;
+    return name.size() <= kShort ? SameShort(std::string_view(slot.head, name.size()), name)
+                                 : std::memcmp(slot.data, name.data(), name.size()) == 0;
+  }
+
+  std::vector<Slot> _slots;
+  std::size_t _mask = 0;
+  std::size_t _count = 0;
+};
+
+// Calls `each(slot, value)` for every field of `object`, with the position of the field's
+// name in `names`, and marks the slot in `present`. False for a name that is not there or
+// that comes twice (the checker's parser keeps the last of two and says nothing: such a file
+// is left to it), or when `each` answers false.
+template <std::size_t N, class Each>
+bool ForEachField(od::object object, const std::array<std::string_view, N>& names, unsigned& present, Each&& each) {
+  for (auto result : object) {
+    od::field field;
+    std::string_view key;
+    if (std::move(result).get(field) || field.unescaped_key().get(key)) return false;
+    std::size_t slot = 0;
+    while (slot < N && !SameShort(names[slot], key)) ++slot;
+    if (slot == N || (present & (1U << slot)) != 0) return false;
+    present |= 1U << slot;
+    if (!each(slot, field.value())) return false;
+  }
+  return true;
+}
+
+template <std::size_t N, class Each>
+bool ForEachField(od::value value, const std::array<std::string_view, N>& names, unsigned& present, Each&& each) {
+  od::object object;
+  return !value.get_object().get(object) && ForEachField(object, names, present, each);
+}
+
+// Calls `each(value)` for every item of the array `value`, after `count(items)`, which
+// answers false to refuse an array of that size.
+template <class Count, class Each>
+bool ForEachItem(od::value value, Count&& count, Each&& each) {
+  od::array list;
+  std::size_t items = 0;
+  if (value.get_array().get(list) || list.count_elements().get(items) || !count(items)) return false;
+  for (auto result : list) {
+    od::value item;
+    if (std::move(result).get(item) || !each(item)) return false;
+  }
+  return true;
+}
+
+template <class Each>
+bool ForEachItem(od::value value, Each&& each) {
+  return ForEachItem(value, [](std::size_t) { return true; }, each);
+}
+
+// Reads knowledge.json the way the checker does, in one pass, but answers only whether the
+// file is flawless: at the first problem it gives up, and the checker reads the file again to
+// say what is wrong and where. So nothing here builds a place or a message. Every value of
+// the file is read, which is what makes the parser look at it.
+class FastReader {
+  static constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+
+ public:
+  bool Read(od::document& document, KnowledgeBaseData& out) {
+    _links = &out.links;
+    const std::vector<std::string>& standard = StandardTypeNames();
+    _names.Reserve(standard.size() + 1024);
+    for (const std::string& name : standard) _names.Insert(name);
+
+    enum { kFormat, kInstalled, kPackages, kIndex, kMagnitudes, kConstants };
+    od::object root;
+    unsigned present = 0;
+    if (document.get_object().get(root)) return false;
+    const bool read = ForEachField(
+        root, std::array<std::string_view, 6>{"format", "installed", "packages", "index", "magnitudes", "constants"},
+        present, [&](std::size_t slot, od::value value) {
+          switch (slot) {
+            case kFormat: {
+              int format = 0;
+              return Int(value, format) && format == 1;
+            }
+            case kInstalled: return StringList(value, out.installed);
+            case kPackages:
+              return ForEachItem(value, [&](od::value package) {
+                return ++_packageCount <= CurrentLimits().maxPackages && ReadPackage(package, out.packages.emplace_back());
+              });
+            case kIndex: return ReadIndex(value, out.index);
+            case kMagnitudes: return ReadMagnitudes(value, out.magnitudes);
+            default: return StringList(value, out.constants);
+          }
+        });
+    if (!read || (present & (1U << kFormat)) == 0 || (present & (1U << kPackages)) == 0) return false;
+    // Nothing may follow the root.
+    if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) return false;
+    out.hasInstalled = (present & (1U << kInstalled)) != 0;
+    if (!ResolveForwardReferences()) return false;
+    out.links.made = true;
+    return true;
+  }
+
+ private:
+  // A string; `view` points into the parser's buffer, which outlives the reader.
+  static bool String(od::value value, std::string& out, std::string_view* view = nullptr) {
     std::string_view text;
     if (value.get_string().get(text)) return false;
     if (view != nullptr && text.size() > CurrentLimits().maxNameBytes) return false;
@@ -85,171 +208,206 @@ class FastReader {
     return true;
   }
 
-  static bool Bool(dom::element value, bool& out) { return !value.get_bool().get(out); }
+  static bool Bool(od::value value, bool& out) { return !value.get_bool().get(out); }
 
-  static bool Int(dom::element value, int& out, std::int64_t min = std::numeric_limits<int>::min(),
+  // An integer written as one (1.0 and 1e0 are refused).
+  static bool Int(od::value value, int& out, std::int64_t min = std::numeric_limits<int>::min(),
                   std::int64_t max = std::numeric_limits<int>::max()) {
     std::int64_t number = 0;
-    if (value.type() != Type::INT64 || value.get_int64().get(number)) return false;
-    if (number < min || number > max) return false;
+    if (value.get_int64().get(number) || number < min || number > max) return false;
     out = static_cast<int>(number);
     return true;
   }
 
-  static bool StringList(dom::element value, std::vector<std::string>& out) {
-    dom::array list;
-    if (value.get_array().get(list)) return false;
-    out.reserve(list.size());
-    for (dom::element item : list)
-      if (!String(item, out.emplace_back())) return false;
+  // The items of the array `value`, each read by `read` into a new element of `out`; `total`
+  // counts the items of every such list, which may hold at most `most` together.
+  template <class Item, class ReadItem>
+  static bool ReadList(od::value value, std::vector<Item>& out, std::size_t& total, std::size_t most, ReadItem&& read) {
+    return ForEachItem(
+        value,
+        [&](std::size_t items) {
+          total += items;
+          return total <= most && (out.reserve(out.size() + items), true);
+        },
+        [&](od::value item) { return read(item, out.emplace_back()); });
+  }
+
+  static bool StringList(od::value value, std::vector<std::string>& out) {
+    std::size_t total = 0;
+    return ReadList(value, out, total, kUnbounded, [](od::value item, std::string& text) { return String(item, text); });
+  }
+
+  // `name` names a type: its position goes to `links`, or, for a type declared further on,
+  // a place that is filled once every type is declared.
+  bool Link(std::string_view name, std::vector<std::uint32_t>& links) {
+    const std::int64_t position = _names.Find(name);
+    if (position < 0) _forward.push_back({&links, links.size(), name});
+    links.push_back(position < 0 ? 0 : static_cast<std::uint32_t>(position));
     return true;
   }
 
-  bool Known(std::string_view name) const { return _standard.contains(name) || _declared.contains(name); }
-
-  // Every declared name first: references may point forward. A name declared twice is a
-  // problem, found here.
-  bool CollectDeclaredTypes(dom::array packages) {
-    const Limits& bounds = CurrentLimits();
-    if (packages.size() > bounds.maxPackages) return false;
-    std::size_t count = 0, attributes = 0;
-    for (dom::element package : packages) {
-      dom::array types;
-      if (package["types"].get_array().get(types)) return false;
-      count += types.size();
-      if (count > bounds.maxTypes) return false;
-      for (dom::element type : types) {
-        dom::array list;
-        if (!type["attributes"].get_array().get(list)) attributes += list.size();
-      }
-      if (attributes > bounds.maxAttributes) return false;
-    }
-    _declared.reserve(count);
-    for (dom::element package : packages) {
-      dom::array types;
-      if (package["types"].get_array().get(types)) return false;
-      for (dom::element type : types) {
-        std::string_view name;
-        if (type["name"].get_string().get(name) || name.empty() || !_declared.insert(name).second) return false;
-      }
+  bool ResolveForwardReferences() {
+    for (const Forward& reference : _forward) {
+      const std::int64_t position = _names.Find(reference.name);
+      if (position < 0) return false;
+      (*reference.links)[reference.index] = static_cast<std::uint32_t>(position);
     }
     return true;
   }
 
-  bool ReadPackage(dom::element package, PackageData& data) {
+  bool ReadPackage(od::value package, PackageData& data) {
     enum { kName, kTypes, kSignatures };
-    Fields<3> fields;
-    if (!fields.Read(package, {"name", "types", "signatures"})) return false;
-    std::string_view name;
-    if (!fields.Has(kName) || !String(fields.value[kName], data.name, &name) || name.empty() ||
-        !_packageNames.insert(name).second)
-      return false;
-    dom::array types;
-    if (!fields.Has(kTypes) || fields.value[kTypes].get_array().get(types)) return false;
-    data.types.reserve(types.size());
-    for (dom::element type : types)
-      if (!ReadType(type, data.types.emplace_back())) return false;
-    if (!fields.Has(kSignatures)) return true;
-    dom::array signatures;
-    if (fields.value[kSignatures].get_array().get(signatures)) return false;
-    data.signatures.reserve(signatures.size());
-    for (dom::element signature : signatures)
-      if (!ReadSignature(signature, data.signatures.emplace_back())) return false;
-    return true;
+    unsigned present = 0;
+    const bool read = ForEachField(
+        package, std::array<std::string_view, 3>{"name", "types", "signatures"}, present,
+        [&](std::size_t slot, od::value value) {
+          switch (slot) {
+            case kName: {
+              std::string_view name;
+              return String(value, data.name, &name) && !name.empty() && _packageNames.insert(name).second;
+            }
+            case kTypes:
+              return ReadList(value, data.types, _typeCount, CurrentLimits().maxTypes,
+                              [this](od::value type, TypeData& out) { return ReadType(type, out); });
+            default:
+              return ReadList(value, data.signatures, _signatureCount, kUnbounded,
+                              [this](od::value signature, SignatureData& out) { return ReadSignature(signature, out); });
+          }
+        });
+    return read && (present & 3U) == 3U;
   }
 
-  bool ReadType(dom::element type, TypeData& data) {
+  // The type's name takes the next position; its links are made once the type is read, the
+  // super-type first, whatever the order of its fields.
+  bool ReadType(od::value type, TypeData& data) {
     enum { kName, kSuper, kInstantiable, kAttributes };
-    Fields<4> fields;
-    if (!fields.Read(type, {"name", "super", "instantiable", "attributes"})) return false;
-    std::string_view name;
-    if (!fields.Has(kName) || !String(fields.value[kName], data.name, &name) || name.empty() ||
-        _standard.contains(name))
-      return false;
-    data.hasSuper = fields.Has(kSuper);
-    if (data.hasSuper && (!String(fields.value[kSuper], data.super) || !Known(data.super))) return false;
-    if (fields.Has(kInstantiable) && !Bool(fields.value[kInstantiable], data.instantiable)) return false;
-    if (!fields.Has(kAttributes)) return true;
-    dom::array attributes;
-    if (fields.value[kAttributes].get_array().get(attributes)) return false;
-    data.attributes.reserve(attributes.size());
-    for (dom::element attribute : attributes)
-      if (!ReadAttribute(attribute, data.attributes.emplace_back())) return false;
+    unsigned present = 0;
+    std::string_view super;
+    _attributeTypes.clear();
+    const bool read = ForEachField(
+        type, std::array<std::string_view, 4>{"name", "super", "instantiable", "attributes"}, present,
+        [&](std::size_t slot, od::value value) {
+          switch (slot) {
+            case kName: {
+              // A standard name is there already, so it is refused as one declared twice.
+              std::string_view name;
+              return String(value, data.name, &name) && !name.empty() && _names.Insert(name);
+            }
+            case kSuper: return String(value, data.super, &super);
+            case kInstantiable: return Bool(value, data.instantiable);
+            default:
+              return ReadList(value, data.attributes, _attributeCount, CurrentLimits().maxAttributes,
+                              [this](od::value attribute, AttributeData& out) { return ReadAttribute(attribute, out); });
+          }
+        });
+    if (!read || (present & (1U << kName)) == 0) return false;
+    data.hasSuper = (present & (1U << kSuper)) != 0;
+    if (data.hasSuper) Link(super, _links->types);
+    for (std::string_view name : _attributeTypes) Link(name, _links->types);
     return true;
   }
 
-  bool ReadAttribute(dom::element attribute, AttributeData& data) {
+  bool ReadAttribute(od::value attribute, AttributeData& data) {
     enum { kName, kType, kVisible, kWritable };
-    Fields<4> fields;
-    if (!fields.Read(attribute, {"name", "type", "visible", "writable"})) return false;
-    std::string_view name;
-    if (!fields.Has(kName) || !String(fields.value[kName], data.name, &name) || name.empty()) return false;
-    if (!fields.Has(kType) || !String(fields.value[kType], data.type) || !Known(data.type)) return false;
-    if (fields.Has(kVisible) && !Bool(fields.value[kVisible], data.visible)) return false;
-    return !fields.Has(kWritable) || Bool(fields.value[kWritable], data.writable);
+    unsigned present = 0;
+    const bool read = ForEachField(
+        attribute, std::array<std::string_view, 4>{"name", "type", "visible", "writable"}, present,
+        [&](std::size_t slot, od::value value) {
+          switch (slot) {
+            case kName: {
+              std::string_view name;
+              return String(value, data.name, &name) && !name.empty();
+            }
+            case kType: {
+              std::string_view name;
+              return String(value, data.type, &name) && (_attributeTypes.push_back(name), true);
+            }
+            case kVisible: return Bool(value, data.visible);
+            default: return Bool(value, data.writable);
+          }
+        });
+    return read && (present & 3U) == 3U;
   }
 
-  bool ReadSignature(dom::element signature, SignatureData& data) {
+  bool ReadSignature(od::value signature, SignatureData& data) {
     enum { kName, kText, kKind, kArguments, kFlags, kAvailable };
-    Fields<6> fields;
-    if (!fields.Read(signature, {"name", "text", "kind", "arguments", "flags", "available"}) || fields.present != 63)
-      return false;
-    if (!String(fields.value[kName], data.name) || !String(fields.value[kText], data.text) ||
-        !Int(fields.value[kKind], data.kind))
-      return false;
-    dom::array arguments;
-    if (fields.value[kArguments].get_array().get(arguments)) return false;
-    data.arguments.reserve(arguments.size());
-    for (dom::element argument : arguments) {
-      std::string& name = data.arguments.emplace_back();
-      if (!String(argument, name) || !Known(name)) return false;
-    }
-    return Int(fields.value[kFlags], data.flags, 0, 255) && Bool(fields.value[kAvailable], data.available);
+    unsigned present = 0;
+    const bool read = ForEachField(
+        signature, std::array<std::string_view, 6>{"name", "text", "kind", "arguments", "flags", "available"}, present,
+        [&](std::size_t slot, od::value value) {
+          switch (slot) {
+            case kName: return String(value, data.name);
+            case kText: return String(value, data.text);
+            case kKind: return Int(value, data.kind);
+            case kArguments:
+              return ReadList(value, data.arguments, _argumentCount, kUnbounded, [this](od::value argument, std::string& out) {
+                std::string_view name;
+                return String(argument, out, &name) && Link(name, _links->arguments);
+              });
+            case kFlags: return Int(value, data.flags, 0, 255);
+            default: return Bool(value, data.available);
+          }
+        });
+    return read && present == 63U;
   }
 
-  static bool ReadIndex(dom::element value, std::vector<IndexElementData>& out) {
-    dom::array list;
-    if (value.get_array().get(list)) return false;
-    for (dom::element element : list) {
-      Fields<2> fields;
+  static bool ReadIndex(od::value value, std::vector<IndexElementData>& out) {
+    return ForEachItem(value, [&](od::value element) {
       IndexElementData& data = out.emplace_back();
-      if (!fields.Read(element, {"kind", "repositories"}) || fields.present != 3 || !Int(fields.value[0], data.kind) ||
-          !StringList(fields.value[1], data.repositories))
-        return false;
-    }
-    return true;
+      unsigned present = 0;
+      return ForEachField(element, std::array<std::string_view, 2>{"kind", "repositories"}, present,
+                          [&](std::size_t slot, od::value field) {
+                            return slot == 0 ? Int(field, data.kind) : StringList(field, data.repositories);
+                          }) &&
+             present == 3U;
+    });
   }
 
-  static bool ReadMagnitudes(dom::element value, std::vector<MagnitudeData>& out) {
-    dom::array list;
-    if (value.get_array().get(list)) return false;
-    for (dom::element element : list) {
-      Fields<2> fields;
+  static bool ReadMagnitudes(od::value value, std::vector<MagnitudeData>& out) {
+    return ForEachItem(value, [&](od::value element) {
       MagnitudeData& data = out.emplace_back();
-      if (!fields.Read(element, {"name", "units"}) || fields.present != 3 || !String(fields.value[0], data.name) ||
-          !StringList(fields.value[1], data.units))
-        return false;
-    }
-    return true;
+      unsigned present = 0;
+      return ForEachField(element, std::array<std::string_view, 2>{"name", "units"}, present,
+                          [&](std::size_t slot, od::value field) {
+                            return slot == 0 ? String(field, data.name) : StringList(field, data.units);
+                          }) &&
+             present == 3U;
+    });
   }
 
-  const std::unordered_set<std::string_view> _standard;
-  std::unordered_set<std::string_view> _declared;
+  // A reference to a type declared further on: where its position goes.
+  struct Forward {
+    std::vector<std::uint32_t>* links;
+    std::size_t index;
+    std::string_view name;
+  };
+
+  NameTable _names;
+  KnowledgeLinks* _links = nullptr;
+  std::vector<Forward> _forward;
+  std::vector<std::string_view> _attributeTypes;  // of the type being read
   std::unordered_set<std::string_view> _packageNames;
+  std::size_t _packageCount = 0;
+  std::size_t _typeCount = 0;
+  std::size_t _attributeCount = 0;
+  std::size_t _signatureCount = 0;
+  std::size_t _argumentCount = 0;
 };
 
 }  // namespace
 
 bool ReadFlawlessKnowledgeFile(const std::string& text, KnowledgeBaseData& out) {
-  dom::parser parser;
-  dom::element root;
+  od::parser parser;
+  od::document document;
   // The parser reads a little past the end: text read with room to spare is parsed in place.
   if (text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING) {
-    if (parser.parse(simdjson::padded_string_view(text.data(), text.size(), text.capacity())).get(root)) return false;
-  } else if (parser.parse(simdjson::padded_string(text)).get(root)) {
-    return false;
+    if (parser.iterate(simdjson::padded_string_view(text.data(), text.size(), text.capacity())).get(document))
+      return false;
+    return FastReader().Read(document, out);
   }
-  return FastReader(StandardTypeNames()).Read(root, out);
+  const simdjson::padded_string padded(text);
+  if (parser.iterate(padded).get(document)) return false;
+  return FastReader().Read(document, out);
 }
 
 }  // namespace vynkb

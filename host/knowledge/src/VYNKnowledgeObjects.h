@@ -69,6 +69,7 @@ class VYNKnowledgeType final : public VYNIType {
     int leave = 0;
   };
   void SetChainPlace(const ChainPlace& place) { _place = place; }
+  void ReserveAttributes(std::size_t count) { _attributes.reserve(count); }
   void AddAttribute(Attribute attribute) { _attributes.push_back(std::move(attribute)); }
   void Detach();
 
@@ -186,6 +187,25 @@ class VYNKnowledgeEquationDictionary final : public VYNPymEquationDictionary {
   const VYNKnowledgeModel* _model;
 };
 
+/// The model's types by name, for the lookups of its callers: open addressing in one block,
+/// each slot the name's hash and the type, so that a lookup compares a stored name only when
+/// its hash is the one asked for. The first of two types of one name is the one found.
+class VYNKnowledgeTypeIndex {
+ public:
+  void Reserve(std::size_t count);
+  void Insert(VYNKnowledgeType* type);
+  VYNKnowledgeType* Find(const VYNUnicodeString& name) const;
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    VYNKnowledgeType* type = nullptr;  // null: empty
+  };
+  std::vector<Slot> _slots;
+  std::size_t _mask = 0;
+  std::size_t _count = 0;
+};
+
 struct VYNKnowledgePackage {
   VYNUnicodeString name;
   std::vector<VYNKnowledgeType*> types;
@@ -205,7 +225,7 @@ struct VYNKnowledgeModel {
   vynkb::KnowledgeBaseData data;
   /// The standard types in the order of `vynkb::StandardTypeNames`, then the declared ones.
   std::vector<VYNKnowledgeType*> types;
-  std::unordered_map<VYNUnicodeString, VYNKnowledgeType*> typesByName;
+  VYNKnowledgeTypeIndex typesByName;
   /// The types by the names of `data` while the model is built; empty afterwards.
   std::unordered_map<std::string_view, VYNKnowledgeType*> typesByUtf8Name;
   VYNKnowledgeType* FindTypeWhileBuilding(const std::string& name) const;
@@ -221,11 +241,13 @@ struct VYNKnowledgeModel {
   std::filesystem::path catalogRoot;
 
  private:
-  void BuildTypes();
+  bool LinksFit() const;
+  void BuildTypes(bool byUtf8Name);
   void LinkTypes();
+  void LinkTypesByPosition();
   void ResolveChains();
   void PlaceChains(const std::vector<int>& loopOf);
-  void BuildSignatures();
+  void BuildSignatures(bool linked);
 };
 
 /// The model of the open knowledge base, or null.

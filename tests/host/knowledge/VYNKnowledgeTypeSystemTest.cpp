@@ -827,6 +827,112 @@ TEST(VYNPymContextTest, AtoIReadsALeadingIntegerSafely) {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+// The loader's links
+
+// Fields in every order, references forward and backward, names longer than the short ones,
+// a loop, and an attribute naming its own type.
+const char* const kShuffledBase = R"json({
+  "packages": [
+    { "types": [
+        {"attributes": [{"type": "Later", "name": "Next"}, {"writable": false, "type": "Real", "name": "Size"}],
+         "super": "AVeryLongTypeNameOfMoreThanSixteenBytes", "name": "First", "instantiable": true},
+        {"name": "AVeryLongTypeNameOfMoreThanSixteenBytes", "super": "Feature",
+         "attributes": [{"name": "Self", "type": "AVeryLongTypeNameOfMoreThanSixteenBytes"}]},
+        {"super": "Round", "name": "Loop"}, {"name": "Round", "super": "Loop"}
+      ],
+      "signatures": [
+        {"arguments": ["Later", "First", "Length"], "available": true, "flags": 5, "kind": 2, "text": "Later.Go(f: First, l: Length)", "name": "Go"}
+      ],
+      "name": "Front"},
+    { "name": "Back", "signatures": [], "types": [
+        {"name": "Later", "super": "First", "attributes": [{"name": "Back", "type": "First", "visible": false}]},
+        {"attributes": [{"name": "Other", "type": "Later"}], "name": "Ünïcödé", "super": "Later"}
+      ]}
+  ],
+  "format": 1
+})json";
+
+// What the model answers of every type and signature, one line each.
+Names DescribeModel() {
+  Names lines;
+  VYNITypeDictionary_var dictionary = VYNGlobalFunctions::GetTypeDictionary();
+  VYNListValVYNUnicodeString packages;
+  EXPECT_EQ(dictionary->ListPackages(packages), S_OK);
+  for (const VYNUnicodeString& package : packages) {
+    VYNListValVYNIType_var types;
+    EXPECT_EQ(dictionary->ListTypes(package, types, 0), S_OK);
+    for (const VYNIType_var& type : types) {
+      std::string line = package.ConvertToChar() + " " + NameOf(type) + " < " +
+                         NameOf(VYNIType_var::Adopt(type->GetSuperType())) + " {";
+      VYNListValVYNAttributeInfos attributes;
+      // Only feature types describe their attributes.
+      if (VYNIAttributesDescription_var description(type); !description.IsNull())
+        description->ListAttributes(attributes, VYNPymListFlagsNone);
+      for (const VYNAttributeInfos& attribute : attributes)
+        line += " " + attribute.Name().ConvertToChar() + ": " + NameOf(attribute.Type()) +
+                (attribute.IsVisible() ? "" : " hidden") + (attribute.IsWritable() ? "" : " fixed");
+      lines.push_back(line + " }");
+    }
+    VYNListValVYNBaseUnknown_var signatures;
+    EXPECT_EQ(dictionary->ListMethods(package, signatures), S_OK);
+    for (int i = 1; i <= signatures.Size(); ++i) {
+      VYNIPymSignature_var signature(signatures[i].Get());
+      std::string line = package.ConvertToChar() + " " + signature->Name().ConvertToChar() + "(";
+      VYNListValVYNBaseUnknown_var arguments;
+      EXPECT_EQ(signature->Arguments(arguments), S_OK);
+      for (int a = 1; a <= arguments.Size(); ++a) line += " " + NameOf(VYNIPymArg_var(arguments[a].Get())->Type());
+      lines.push_back(line + " )");
+    }
+  }
+  return lines;
+}
+
+// The model built from the positions the loader found while reading is the one built by
+// looking every name up, whatever the order of the fields; a file that the first reading
+// leaves to the checker (a key repeated) is linked by name.
+TEST_F(KnowledgeTypeSystemTest, TheLoadersLinksMakeTheModelThatNamesMake) {
+  const std::string repeated = std::string(kShuffledBase).insert(1, R"("format": 2,)");
+  const Names expected = {
+      "Front First < AVeryLongTypeNameOfMoreThanSixteenBytes { Next: Later Size: Real fixed }",
+      "Front AVeryLongTypeNameOfMoreThanSixteenBytes < Feature { Self: AVeryLongTypeNameOfMoreThanSixteenBytes }",
+      "Front Loop < Round { }",
+      "Front Round < Loop { }",
+      "Front Go( Later First Length )",
+      "Back Later < First { Back: First hidden }",
+      "Back Ünïcödé < Later { Other: Later }",
+  };
+  for (const std::string& knowledge : {std::string(kShuffledBase), repeated}) {
+    SCOPED_TRACE(knowledge == repeated ? "a key repeated" : "flawless");
+    _folder.Write("knowledge.json", knowledge);
+    vynkb::KnowledgeBaseData data;
+    std::vector<std::string> errors;
+    ASSERT_TRUE(vynkb::LoadKnowledgeBaseData(_folder.Path(), data, errors)) << (errors.empty() ? "" : errors.front());
+    EXPECT_EQ(data.links.made, knowledge != repeated);
+
+    vynkb::KnowledgeBaseData byName = data;
+    byName.links = vynkb::KnowledgeLinks{};
+    for (vynkb::KnowledgeBaseData* opened : {&data, &byName}) {
+      ASSERT_TRUE(VYNKnowledgeBase::Open(_folder.Path(), std::move(*opened), errors));
+      EXPECT_EQ(DescribeModel(), expected);
+      VYNKnowledgeBase::Close();
+    }
+  }
+}
+
+// Links that do not fit the data they travel with (the data was changed after loading) are
+// not followed: the model is linked by name.
+TEST_F(KnowledgeTypeSystemTest, LinksThatDoNotFitTheDataAreNotFollowed) {
+  _folder.Write("knowledge.json", kShuffledBase);
+  vynkb::KnowledgeBaseData data;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(vynkb::LoadKnowledgeBaseData(_folder.Path(), data, errors));
+  ASSERT_TRUE(data.links.made);
+  data.packages[1].types[1].attributes.push_back({"Added", "First", true, true});
+  ASSERT_TRUE(VYNKnowledgeBase::Open(_folder.Path(), std::move(data), errors));
+  EXPECT_EQ(DescribeModel().at(6), "Back Ünïcödé < Later { Other: Later Added: First }");
+}
+
 // One chain of 50,000 types down from Feature: it opens, lookups find every type, and the
 // deepest type still reaches the top. How fast it opens is measured by the benchmarks.
 TEST_F(KnowledgeTypeSystemTest, LargeBaseOpensAndResolvesDeepChains) {
