@@ -5,6 +5,9 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <numeric>
 #include <span>
@@ -635,6 +638,11 @@ VYNLQReferenceModel VYNLQReferenceIndex::ModelOf(VYNKnowledgeSession& session) {
   VYNLQReferenceModel model;
   ModelReader reader(model);
   if (!session.Walk(0, reader)) return {};
+#if defined(__GLIBC__)
+  // The walk has let the module's model go: its pages go back to the system before the items'
+  // one array is taken, which the allocator would otherwise take as new pages beside them.
+  malloc_trim(0);
+#endif
   reader.finish();
   return model;
 }
