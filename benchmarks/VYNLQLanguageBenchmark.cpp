@@ -4,6 +4,7 @@
 // one search of the index for a type's name, which completion at the start of a word makes.
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,13 +18,16 @@ namespace {
 
 constexpr int kPackages = 1000;
 
-// The language of the 1,000-package knowledge base, made once for every case of the run.
-const VYNLQLanguage* sharedLanguage() {
-  static VYNLQOpenedLanguage opened = [] {
+// The language of the generated knowledge base of `packages` packages, made once for every
+// case of the run.
+const VYNLQLanguage* sharedLanguage(int packages = kPackages) {
+  static std::map<int, VYNLQOpenedLanguage> opened;
+  auto found = opened.find(packages);
+  if (found == opened.end()) {
     std::vector<std::string> errors;
-    return VYNLQOpenLanguage(VYNBenchmarkKnowledgeBase(kPackages).string(), errors);
-  }();
-  return opened.language.get();
+    found = opened.emplace(packages, VYNLQOpenLanguage(VYNBenchmarkKnowledgeBase(packages).string(), errors)).first;
+  }
+  return found->second.language.get();
 }
 
 // A path through an object attribute (P500T50.A3 is a P555T6) to a member of a base.
@@ -79,13 +83,13 @@ void BM_LanguageSignatureHelp(benchmark::State& state) {
 }
 BENCHMARK(BM_LanguageSignatureHelp)->Unit(benchmark::kMicrosecond);
 
-// 10 kB of formulas over as many types as the argument says, one in four of whose lines has a
-// misspelt member.
-std::string lintedFormula(int types) {
+// 10 kB of formulas over `types` types of a knowledge base of `packages` packages, one in four
+// of whose lines has a misspelt member.
+std::string lintedFormula(int types, int packages = kPackages) {
   std::string formula;
   for (int line = 0; formula.size() < 10000; ++line) {
     const int used = line % types;
-    const std::string type = "P" + std::to_string(used * 37 % kPackages) + "T" + std::to_string(used % 100);
+    const std::string type = "P" + std::to_string(used * 37 % packages) + "T" + std::to_string(used % 100);
     formula += "v" + std::to_string(line) + " = " + type + ".A" + std::to_string(line % 10) + " + " + type +
                (line % 4 == 0 ? ".Aa1" : ".A2") + " * 2 // " + type + "\n";
   }
@@ -105,24 +109,36 @@ void BM_LanguageLint10kB(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(formula.size());
 }
 
-// The first lint of the formula by a language just made: every misspelt member's type has its
-// table made (its whole chain of bases read once).
-void BM_LanguageLint10kBFirst(benchmark::State& state) {
-  const VYNLQLanguage* shared = sharedLanguage();
+// The first lint of the formula by a language just made (cold: no member of any type read
+// yet), on the knowledge base of as many packages as the first argument says, over as many
+// types as the second: each misspelt member's type has its chain of bases (about 2,600 deep at
+// 1,000 packages) walked once, and chains that meet share what is below their meeting.
+void BM_LanguageLint10kBCold(benchmark::State& state) {
+  const int packages = static_cast<int>(state.range(0));
+  const VYNLQLanguage* shared = sharedLanguage(packages);
   if (shared == nullptr) return state.SkipWithError("the knowledge base did not open");
-  const VYNUnicodeString text(lintedFormula(static_cast<int>(state.range(0))));
+  const VYNUnicodeString text(lintedFormula(static_cast<int>(state.range(1)), packages));
+  std::size_t warnings = 0;
   for (auto _ : state) {
     state.PauseTiming();
     auto fresh = std::make_unique<VYNLQLanguage>(shared->Index());
     state.ResumeTiming();
-    benchmark::DoNotOptimize(fresh->Lint(text).size());
+    benchmark::DoNotOptimize(warnings = fresh->Lint(text).size());
     state.PauseTiming();
     fresh.reset();
     state.ResumeTiming();
   }
+  state.counters["warnings"] = static_cast<double>(warnings);
 }
 BENCHMARK(BM_LanguageLint10kB)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->MinTime(1.0);
-BENCHMARK(BM_LanguageLint10kBFirst)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Each repetition times one first lint: the median of the repetitions is the figure.
+BENCHMARK(BM_LanguageLint10kBCold)
+    ->ArgsProduct({{10, 100, 1000}, {10, 100}})
+    ->ArgNames({"packages", "types"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 
 void BM_LanguageYardstickSearch(benchmark::State& state) {
   const VYNLQLanguage* language = sharedLanguage();

@@ -23,14 +23,14 @@ shift $(( $# > 2 ? 2 : $# ))
 
 declare -A corpus=([VYNKnowledgeBaseFuzzer]=knowledge [VYNTokenFuzzer]=token [VYNCatalogFuzzer]=catalog
                    [VYNEditorFuzzer]=editor [VYNDriveScriptFuzzer]=drive [VYNKnowledgeGraphFuzzer]=graph
-                   [VYNTextViewFuzzer]=textview [VYNReferenceExportFuzzer]=export)
+                   [VYNTextViewFuzzer]=textview [VYNReferenceExportFuzzer]=export [VYNLanguageFuzzer]=language)
 # Targets whose every input runs a whole host session and sets tens of thousands of coverage
 # features: libFuzzer's entropic schedule, which weighs every feature of every run, then takes
 # more time than the target itself.
 declare -A extra=([VYNDriveScriptFuzzer]=-entropic=0 [VYNKnowledgeGraphFuzzer]=-entropic=0)
 targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(VYNTokenFuzzer VYNEditorFuzzer VYNCatalogFuzzer VYNDriveScriptFuzzer VYNKnowledgeBaseFuzzer
-                                    VYNKnowledgeGraphFuzzer VYNTextViewFuzzer VYNReferenceExportFuzzer)
+                                    VYNKnowledgeGraphFuzzer VYNTextViewFuzzer VYNReferenceExportFuzzer VYNLanguageFuzzer)
 
 CXX=clang++ cmake -S . -B build-fuzz -DVYN_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 for target in "${targets[@]}"; do cmake --build build-fuzz -j"$jobs" --target "$target-fuzz" >/dev/null; done

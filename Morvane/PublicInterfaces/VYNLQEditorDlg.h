@@ -88,6 +88,10 @@ class ExportedByVYNLQBrowser VYNLQEditorDlg : public VYNDlgEditor {
   /// Whether `iCharacter` ends a token that GetTokenBelowCursor answers, in plain mode
   /// (`iMemberPath` 0) or in member-path mode.
   static bool SeparatesTokens(VYNUnicodeChar iCharacter, int iMemberPath);
+  /// The backquoted name that GetTokenBelowCursor answers in member-path mode for a caret at
+  /// `iPosition` of `iText`: its length, with its first character's position in `oStart`; 0
+  /// when the caret is in no backquoted name of its line.
+  static int FindTokenBetweenQuotes(const VYNUnicodeString& iText, int iPosition, int& oStart);
 
  private:
   friend int EditorVerifyCallback(const VYNUnicodeString& iNewText, void* iClientData);

@@ -121,6 +121,13 @@ struct VYNLQMemberWarning {
   std::string message;     ///< "`Hole` has no member `Diamter`; did you mean `Diameter`?"
 };
 
+/// Where the token under a caret stands: [start, end).
+struct VYNLQToken {
+  int start = 0;
+  int end = 0;
+  bool quoted = false;  ///< a backquoted name, backquotes included
+};
+
 /// The edit distance of two names, case and accents ignored.
 std::size_t VYNLQNameDistance(std::string_view a, std::string_view b);
 
@@ -136,6 +143,11 @@ class VYNLQLanguage {
 
   const VYNLQReferenceIndex& Index() const { return _index; }
 
+  /// The token under the caret, as the module's formula editor's token finder delimits it: the
+  /// backquoted name that the finder answers in member-path mode (on the caret's line as the
+  /// editor cuts its lines), otherwise the plain token around the caret. The paths of Resolve,
+  /// Hover and Definition end with it.
+  VYNLQToken TokenAt(const VYNUnicodeString& text, int caret) const;
   /// The member path that ends with the word under the caret, resolved step by step.
   VYNLQResolution Resolve(const VYNUnicodeString& text, int caret) const;
   /// The candidates for the word before the caret: after a path that resolves to a feature

@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <span>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -230,18 +231,29 @@ struct VYNLQLanguage::Engine {
     return path;
   }
 
-  // Where the word under `caret` ends: the closing backquote of a name the caret is in, or
-  // the end of the plain word.
-  int WordEndAt(const Chars& chars, int caret) const {
-    // An odd count of backquotes before the caret on its line: it is inside a name.
-    int count = 0;
-    for (int at = caret - 1; at >= 0 && chars[at] != U'\n' && chars[at] != U'\r'; --at)
-      if (chars[at] == U'`') ++count;
-    if (count % 2 == 1) {
-      for (int at = caret; at < static_cast<int>(chars.size()) && chars[at] != U'\n' && chars[at] != U'\r'; ++at)
-        if (chars[at] == U'`') return at + 1;
-    }
-    return _words.WordEnd(chars, caret);
+  // The token under the caret as the module's formula editor's token finder delimits it: the
+  // backquoted name that it answers in member-path mode (its lines, its backquotes), otherwise
+  // the plain token around the caret.
+  VYNLQToken TokenAt(const VYNUnicodeString& text, int caret) const {
+    const Chars& chars = text.Characters();
+    int start = 0;
+    if (const int length = VYNLQEditorDlg::FindTokenBetweenQuotes(text, caret, start); length > 0)
+      return {start, start + length, true};
+    return {_words.WordStart(chars, caret), _words.WordEnd(chars, caret), false};
+  }
+
+  // The path whose last name is the token under the caret, root first.
+  std::vector<Segment> PathAtCaret(const VYNUnicodeString& text, int caret) const {
+    const Chars& chars = text.Characters();
+    const VYNLQToken token = TokenAt(text, caret);
+    if (token.start >= token.end) return {};
+    // The token, after the path of its object.
+    const bool dot = token.start >= 1 && chars[token.start - 1] == U'.';
+    const bool arrow = !dot && isArrowAt(chars, token.start - 2);
+    std::vector<Segment> path;
+    if (dot || arrow) path = PathEndingAt(chars, token.start - (dot ? 1 : 2));
+    path.push_back({token.start, token.end, arrow && !path.empty(), nameOf(chars, token.start, token.end)});
+    return path;
   }
 
   const Names& RootNames() const {
@@ -280,18 +292,242 @@ struct VYNLQLanguage::Engine {
     return nullptr;
   }
 
-  // The members of a type and its bases, one per key, nearest first, with their folded names:
-  // made the first time a type needs more than its own members (a name that is not one of them,
-  // completion, a suggestion), and kept for the next times, which retyping the same formula makes.
+  // --- Members along the base chains ---------------------------------------------------------
+  //
+  // Each feature type has a node: its nearest base's node and, read at the first need, its own
+  // members with their folded names. The members of a type are its own, then each base's along
+  // its chain, one per key (a base's member that a nearer type redefines is the nearer one's).
+  // A question about them (the member of a name, of a folded name, the nearest name) walks the
+  // chain only as far as its answer, and each answer is kept by node: a type whose chain is
+  // itself then its base's whole chain answers from its own members and its base's answer, so
+  // that chains that meet are walked below their meeting once.
+
+  struct OwnMember {
+    const VYNLQReferenceItem* member;
+    std::u32string folded;
+  };
+  struct TypeNode {
+    const VYNLQReferenceItem* type = nullptr;
+    std::int32_t base = -1;   // the node of the type that its base's name finds; -1: none
+    // The type's chain is the type then its base's whole chain: the type is the one its name
+    // finds and no chain leads from its base back to it.
+    bool sharesBase = false;
+    bool ownRead = false;
+    std::vector<OwnMember> own;  // in key order
+  };
+
+  // What is asked of a chain's members, and how a member's distance from it is measured.
+  struct Query {
+    enum class Kind : std::uint8_t { Name, FoldedName, NearName } kind = Kind::Name;
+    std::string name;
+    std::u32string folded;
+    bool methodsOnly = false;
+    std::size_t bound = 1;   // an answer is nearer than this
+    std::size_t enough = 0;  // the first member this near ends the walk
+    std::string key;         // what the answers are kept under
+  };
+  struct Found {
+    const OwnMember* entry = nullptr;
+    const VYNLQReferenceItem* owner = nullptr;
+    std::size_t distance = 0;
+  };
+
+  static Query NameQuery(const std::string& name) {
+    Query query;
+    query.name = name;
+    query.key = "n" + name;
+    return query;
+  }
+  static Query FoldedQuery(const std::string& name) {
+    Query query;
+    query.kind = Query::Kind::FoldedName;
+    query.folded = fold(name);
+    query.key = "f" + vynref::Utf8(query.folded);
+    return query;
+  }
+  static Query NearQuery(const std::string& name, bool methodsOnly) {
+    Query query;
+    query.kind = Query::Kind::NearName;
+    query.folded = fold(name);
+    query.methodsOnly = methodsOnly;
+    query.bound = nearEnough(query.folded.size()) + 1;
+    // Nothing is nearer than one edit: the name itself would have been found.
+    query.enough = 1;
+    query.key = (methodsOnly ? "M" : "m") + vynref::Utf8(query.folded);
+    return query;
+  }
+
+  void BuildNodes() {
+    const std::vector<VYNLQReferenceItem>& items = _index.Items();
+    _nodeOfItem.assign(items.size(), -1);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (items[i].kind != VYNLQReferenceKind::Type) continue;
+      _nodeOfItem[i] = static_cast<std::int32_t>(_nodes.size());
+      _nodes.emplace_back().type = &items[i];
+    }
+    std::vector<bool> foundByName(_nodes.size());
+    for (std::size_t n = 0; n < _nodes.size(); ++n) {
+      TypeNode& node = _nodes[n];
+      foundByName[n] = _index.FindType(node.type->entry) == node.type;
+      if (node.type->baseType.empty()) continue;
+      if (const VYNLQReferenceItem* base = _index.FindType(node.type->baseType)) node.base = NodeOf(*base);
+    }
+    // The nodes on a cycle of bases: their chains end before they come back to themselves.
+    enum : std::uint8_t { Unseen, OnPath, Done };
+    std::vector<std::uint8_t> state(_nodes.size(), Unseen);
+    std::vector<bool> onCycle(_nodes.size());
+    std::vector<std::int32_t> path;
+    for (std::size_t first = 0; first < _nodes.size(); ++first) {
+      path.clear();
+      std::int32_t n = static_cast<std::int32_t>(first);
+      for (; n >= 0 && state[n] == Unseen; n = _nodes[n].base) {
+        state[n] = OnPath;
+        path.push_back(n);
+      }
+      if (n >= 0 && state[n] == OnPath)
+        for (auto at = std::find(path.begin(), path.end(), n); at != path.end(); ++at) onCycle[*at] = true;
+      for (const std::int32_t walked : path) state[walked] = Done;
+    }
+    for (std::size_t n = 0; n < _nodes.size(); ++n)
+      _nodes[n].sharesBase = foundByName[n] && !onCycle[n] && _nodes[n].base >= 0;
+  }
+
+  std::int32_t NodeOf(const VYNLQReferenceItem& type) const {
+    const std::vector<VYNLQReferenceItem>& items = _index.Items();
+    if (items.empty() || &type < items.data() || &type >= items.data() + items.size()) return -1;
+    return _nodeOfItem[static_cast<std::size_t>(&type - items.data())];
+  }
+
+  // The sub-sections of a feature type's section, as the index's Members gives them: the items
+  // of its dictionary and key that follow it in the order of ties.
+  std::span<const VYNLQReferenceItem> OwnItems(const VYNLQReferenceItem& type) const {
+    const std::vector<VYNLQReferenceItem>& items = _index.Items();
+    const std::size_t first = static_cast<std::size_t>(&type - items.data()) + 1;
+    std::size_t end = first;
+    while (end < items.size() && !items[end].attribute.empty() && items[end].entry == type.entry &&
+           items[end].dictionary == type.dictionary)
+      ++end;
+    return std::span<const VYNLQReferenceItem>(items).subspan(first, end - first);
+  }
+
+  // The node with its own members read (under _membersLock).
+  const TypeNode& Own(std::int32_t n) const {
+    TypeNode& node = _nodes[static_cast<std::size_t>(n)];
+    if (!node.ownRead) {
+      const std::span<const VYNLQReferenceItem> members = OwnItems(*node.type);
+      node.own.reserve(members.size());
+      for (const VYNLQReferenceItem& member : members)
+        if (isMember(member)) node.own.push_back({&member, fold(member.name)});
+      node.ownRead = true;
+    }
+    return node;
+  }
+
+  // Offers a member to the best answer so far; true when it is near enough to end the walk.
+  static bool Offer(const OwnMember& entry, const VYNLQReferenceItem* owner, const Query& query, Found& best) {
+    const std::size_t limit = best.entry != nullptr ? best.distance : query.bound;
+    std::size_t distance = 0;
+    switch (query.kind) {
+      case Query::Kind::Name:
+        if (entry.member->name != query.name) return false;
+        break;
+      case Query::Kind::FoldedName:
+        if (entry.folded != query.folded) return false;
+        break;
+      case Query::Kind::NearName: {
+        if (query.methodsOnly && entry.member->kind != VYNLQReferenceKind::Method) return false;
+        const std::size_t a = entry.folded.size();
+        const std::size_t b = query.folded.size();
+        if ((a > b ? a - b : b - a) >= limit) return false;
+        distance = levenshtein(query.folded, entry.folded);
+        break;
+      }
+    }
+    if (distance >= limit) return false;
+    best = {&entry, owner, distance};
+    return distance <= query.enough;
+  }
+
+  // The answer among the node's own members alone.
+  static Found AmongOwn(const TypeNode& node, const Query& query) {
+    Found best;
+    for (const OwnMember& entry : node.own)
+      if (Offer(entry, node.type, query, best)) break;
+    return best;
+  }
+
+  // The answer over the node's chain, walked member by member as its definition says.
+  Found Walk(std::int32_t n, const Query& query) const {
+    Found best;
+    std::unordered_set<std::string_view> keys;
+    std::unordered_set<std::string_view> met{_nodes[static_cast<std::size_t>(n)].type->entry};
+    while (n >= 0) {
+      const TypeNode& node = Own(n);
+      for (const OwnMember& entry : node.own)
+        if (keys.insert(entry.member->attribute).second && Offer(entry, node.type, query, best)) return best;
+      const std::string& base = node.type->baseType;
+      if (base.empty() || !met.insert(base).second) break;
+      n = node.base;
+    }
+    return best;
+  }
+
+  // The answer over the members of the type of node `first` (under _membersLock).
+  Found Answer(std::int32_t first, const Query& query) const {
+    if (_keptAnswers >= kKeptAnswers) {
+      // A bound on what a long session keeps.
+      _answers.clear();
+      _keptAnswers = 0;
+    }
+    std::unordered_map<std::int32_t, Found>& kept = _answers[query.key];
+    // Down the chain to a node whose answer is known, or that answers alone.
+    std::vector<std::pair<std::int32_t, Found>> path;
+    std::optional<Found> below;
+    for (std::int32_t n = first;;) {
+      if (auto known = kept.find(n); known != kept.end()) {
+        below = known->second;
+        break;
+      }
+      const TypeNode& node = Own(n);
+      const Found own = node.sharesBase ? AmongOwn(node, query) : Found{};
+      path.emplace_back(n, own);
+      if (!node.sharesBase || (own.entry != nullptr && own.distance <= query.enough)) break;
+      n = node.base;
+    }
+    // Back up the chain: each node's answer from its own members and its base's answer.
+    for (auto step = path.rbegin(); step != path.rend(); ++step) {
+      const auto [n, own] = *step;
+      const TypeNode& node = _nodes[static_cast<std::size_t>(n)];
+      Found answer = own;
+      if (!node.sharesBase) {
+        answer = Walk(n, query);
+      } else if (own.entry == nullptr || own.distance > query.enough) {
+        const Found& rest = *below;
+        if (rest.entry != nullptr && rest.distance < (own.entry != nullptr ? own.distance : query.bound)) {
+          // A base's member whose key the type redefines is not the type's: asked again
+          // member by member.
+          const bool redefined = std::any_of(node.own.begin(), node.own.end(), [&](const OwnMember& entry) {
+            return entry.member->attribute == rest.entry->member->attribute;
+          });
+          answer = redefined ? Walk(n, query) : rest;
+        }
+      }
+      kept.emplace(n, answer);
+      ++_keptAnswers;
+      below = answer;
+    }
+    return *below;
+  }
+
+  // The members of a type and its bases, one per key, nearest first: made for completion,
+  // which offers them all, and kept for the next times, which retyping the same formula makes.
   struct MemberEntry {
     const VYNLQReferenceItem* member;
     const VYNLQReferenceItem* owner;
-    std::u32string folded;
+    const std::u32string& folded;
   };
   struct MemberTable {
     std::vector<MemberEntry> entries;
-    std::unordered_map<std::string_view, std::size_t> byName;
-    std::unordered_map<std::u32string, std::size_t> byFolded;
   };
 
   std::shared_ptr<const MemberTable> Table(const VYNLQReferenceItem& type) const {
@@ -300,39 +536,41 @@ struct VYNLQLanguage::Engine {
       if (auto found = _tables.find(&type); found != _tables.end()) return found->second;
     }
     auto table = std::make_shared<MemberTable>();
-    std::unordered_set<std::string_view> keys;
-    std::vector<const VYNLQReferenceItem*> lineage{&type};
-    for (const VYNLQReferenceItem* base : _index.BaseChain(type)) lineage.push_back(base);
-    for (const VYNLQReferenceItem* owner : lineage)
-      for (const VYNLQReferenceItem* member : _index.Members(*owner)) {
-        // A base's member that a nearer type redefines is the nearer one's.
-        if (!isMember(*member) || !keys.insert(member->attribute).second) continue;
-        table->entries.push_back({member, owner, fold(member->name)});
+    if (const std::int32_t first = NodeOf(type); first >= 0) {
+      const std::lock_guard<std::mutex> guard(_membersLock);
+      std::unordered_set<std::string_view> keys;
+      std::unordered_set<std::string_view> met{type.entry};
+      for (std::int32_t n = first; n >= 0;) {
+        const TypeNode& node = Own(n);
+        for (const OwnMember& entry : node.own)
+          if (keys.insert(entry.member->attribute).second) table->entries.push_back({entry.member, node.type, entry.folded});
+        const std::string& base = node.type->baseType;
+        if (base.empty() || !met.insert(base).second) break;
+        n = node.base;
       }
-    for (std::size_t at = 0; at < table->entries.size(); ++at) {
-      table->byName.try_emplace(table->entries[at].member->name, at);
-      table->byFolded.try_emplace(table->entries[at].folded, at);
     }
     const std::lock_guard<std::mutex> guard(_tablesLock);
-    // A bound on what a long session keeps: the tables of types used again are made again.
     if (_tables.size() >= 128) _tables.clear();
     _tables.emplace(&type, table);
     return table;
   }
 
-  // The member `name` of `type` or of a base, and the type it was found on.
+  // The member `name` of `type` or of a base, and the type it was found on: by its name, then
+  // by its name without case and accents.
   std::pair<const VYNLQReferenceItem*, const VYNLQReferenceItem*> FindMember(const VYNLQReferenceItem& type,
                                                                              const std::string& name) const {
+    const std::int32_t node = NodeOf(type);
+    if (node < 0) return {nullptr, nullptr};
     // The type's own members first: most paths name one, and its bases need not be walked.
-    for (const VYNLQReferenceItem* member : _index.Members(type))
-      if (isMember(*member) && member->name == name) return {member, &type};
-    const std::shared_ptr<const MemberTable> table = Table(type);
-    const auto pick = [&table](std::size_t at) {
-      return std::pair{table->entries[at].member, table->entries[at].owner};
-    };
-    if (auto found = table->byName.find(name); found != table->byName.end()) return pick(found->second);
-    if (auto found = table->byFolded.find(fold(name)); found != table->byFolded.end()) return pick(found->second);
-    return {nullptr, nullptr};
+    for (const VYNLQReferenceItem& member : OwnItems(type))
+      if (isMember(member) && member.name == name) return {&member, &type};
+    const std::lock_guard<std::mutex> guard(_membersLock);
+    // A name that no member has without case and accents has no member either: a misspelt
+    // name walks its chain once.
+    Found found = Answer(node, FoldedQuery(name));
+    if (found.entry == nullptr) return {nullptr, nullptr};
+    if (const Found exact = Answer(node, NameQuery(name)); exact.entry != nullptr) found = exact;
+    return {found.entry->member, found.owner};
   }
 
   const VYNLQReferenceItem* LeadsTo(const VYNLQReferenceItem& item) const {
@@ -468,22 +706,11 @@ struct VYNLQLanguage::Engine {
   // The nearest member of the type and its bases to `name`, when one is near enough; the
   // nearest type's first at the smallest distance.
   std::string Suggestion(const VYNLQReferenceItem& type, const std::string& name, bool methodsOnly) const {
-    const std::u32string folded = fold(name);
-    std::string best;
-    std::size_t bestDistance = nearEnough(folded.size()) + 1;
-    for (const MemberEntry& entry : Table(type)->entries) {
-      if (methodsOnly && entry.member->kind != VYNLQReferenceKind::Method) continue;
-      const std::u32string& other = entry.folded;
-      const std::size_t gap = other.size() > folded.size() ? other.size() - folded.size() : folded.size() - other.size();
-      if (gap >= bestDistance) continue;
-      const std::size_t distance = levenshtein(folded, other);
-      if (distance >= bestDistance) continue;
-      bestDistance = distance;
-      best = entry.member->name;
-      // Nothing is nearer than one edit: the name itself would have been found.
-      if (distance <= 1) break;
-    }
-    return best;
+    const std::int32_t node = NodeOf(type);
+    if (node < 0) return "";
+    const std::lock_guard<std::mutex> guard(_membersLock);
+    const Found found = Answer(node, NearQuery(name, methodsOnly));
+    return found.entry != nullptr ? found.entry->member->name : "";
   }
 
   const VYNLQLanguage& _language;
@@ -493,6 +720,14 @@ struct VYNLQLanguage::Engine {
   mutable Names _roots;
   mutable std::mutex _tablesLock;
   mutable std::unordered_map<const VYNLQReferenceItem*, std::shared_ptr<const MemberTable>> _tables;
+  // The nodes of the feature types, by item position; their own members and the answers kept
+  // are guarded by _membersLock.
+  std::vector<std::int32_t> _nodeOfItem;
+  mutable std::vector<TypeNode> _nodes;
+  mutable std::mutex _membersLock;
+  static constexpr std::size_t kKeptAnswers = std::size_t{1} << 20;
+  mutable std::unordered_map<std::string, std::unordered_map<std::int32_t, Found>> _answers;
+  mutable std::size_t _keptAnswers = 0;
 };
 
 VYNLQLanguage::VYNLQLanguage(const VYNLQReferenceIndex& index, std::function<std::string(const VYNLQReferenceItem&)> helpIds)
@@ -500,8 +735,10 @@ VYNLQLanguage::VYNLQLanguage(const VYNLQReferenceIndex& index, std::function<std
       _helpIds(std::move(helpIds)),
       _words(&Words::Get()),
       _engine(std::make_unique<Engine>(*this, *_words)) {
-  // The names that can begin a path are read once, with the object rather than at the first answer.
+  // The names that can begin a path and the chains of bases are read once, with the object
+  // rather than at the first answer.
   _engine->RootNames();
+  _engine->BuildNodes();
 }
 
 VYNLQLanguage::~VYNLQLanguage() = default;
@@ -514,11 +751,15 @@ int clampCaret(const Chars& chars, int caret) { return std::clamp(caret, 0, stat
 
 std::string VYNLQLanguage::HelpId(const VYNLQReferenceItem& item) const { return _helpIds ? _helpIds(item) : ""; }
 
+VYNLQToken VYNLQLanguage::TokenAt(const VYNUnicodeString& text, int caret) const {
+  return _engine->TokenAt(text, clampCaret(text.Characters(), caret));
+}
+
 VYNLQResolution VYNLQLanguage::Resolve(const VYNUnicodeString& text, int caret) const {
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   caret = clampCaret(chars, caret);
-  std::vector<Segment> path = engine.PathEndingAt(chars, engine.WordEndAt(chars, caret));
+  std::vector<Segment> path = engine.PathAtCaret(text, caret);
   if (path.empty()) {
     // Right after "." or "->": the object before it.
     if (caret >= 1 && chars[caret - 1] == U'.') path = engine.PathEndingAt(chars, caret - 1);
@@ -676,7 +917,7 @@ std::optional<VYNLQHover> VYNLQLanguage::Hover(const VYNUnicodeString& text, int
   const Engine& engine = *_engine;
   const Chars& chars = text.Characters();
   position = clampCaret(chars, position);
-  std::vector<Segment> path = engine.PathEndingAt(chars, engine.WordEndAt(chars, position));
+  std::vector<Segment> path = engine.PathAtCaret(text, position);
   if (path.empty() || path.back().start > position) return std::nullopt;
   const VYNLQResolution resolution = engine.Resolve(path);
   if (!resolution.complete()) return std::nullopt;

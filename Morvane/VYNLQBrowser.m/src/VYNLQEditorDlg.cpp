@@ -55,6 +55,33 @@ int countBackquotes(const VYNUnicodeString& iText, int iFrom, int iTo) {
   return count;
 }
 
+// The line of `iText` that holds `ioPosition`, which becomes the column in it, and where the
+// line starts (`oLineStart`); "" for a position out of the text. Lines end at a line feed, and
+// are expected to end with a carriage return and a line feed: both are cut.
+VYNUnicodeString lineFromPos(const VYNUnicodeString& iText, int& ioPosition, int& oLineStart) {
+  const int length = iText.GetLengthInChar();
+  oLineStart = 0;
+  if (ioPosition < 0 || ioPosition > length) return VYNUnicodeString();
+  int lineStart = 0;
+  int column = ioPosition;
+  for (;;) {
+    const int feed = iText.SearchSubString("\n", lineStart, 1);
+    if (feed < 0) {
+      ioPosition = column;
+      oLineStart = lineStart;
+      return iText.SubString(lineStart, length - lineStart);
+    }
+    const int offset = feed - lineStart;
+    if (offset > column) {
+      ioPosition = column;
+      oLineStart = lineStart;
+      return iText.SubString(lineStart, offset - 1);
+    }
+    lineStart = feed + 1;
+    column -= offset + 1;
+  }
+}
+
 }  // namespace
 
 bool VYNLQEditorDlg::SeparatesTokens(VYNUnicodeChar iCharacter, int iMemberPath) {
@@ -295,44 +322,36 @@ void VYNLQEditorDlg::GetTokenBelowCursor(VYNUnicodeString& oToken, int iMemberPa
 }
 
 VYNUnicodeString VYNLQEditorDlg::GetTokenBetweenQuotes(const VYNUnicodeString& iText, int iPosition) const {
-  if (iPosition < 0 || iPosition > iText.GetLengthInChar()) return VYNUnicodeString();
+  int start = 0;
+  const int length = FindTokenBetweenQuotes(iText, iPosition, start);
+  return length > 0 ? iText.SubString(start, length) : VYNUnicodeString();
+}
+
+int VYNLQEditorDlg::FindTokenBetweenQuotes(const VYNUnicodeString& iText, int iPosition, int& oStart) {
+  oStart = 0;
+  if (iPosition < 0 || iPosition > iText.GetLengthInChar()) return 0;
   int column = iPosition;
-  const VYNUnicodeString line = GetLineFromPos(iText, column);
+  int lineStart = 0;
+  const VYNUnicodeString line = lineFromPos(iText, column, lineStart);
   const int lineLength = line.GetLengthInChar();
   // A caret just before a line feed alone stands at column -1 of the next line: nothing
   // counts as before it, so it is inside no name.
   const int before = countBackquotes(line, 0, std::min(column, lineLength));
   const int after = countBackquotes(line, column, lineLength);
-  if (before % 2 == 0 || after % 2 == 0) return VYNUnicodeString();
+  if (before % 2 == 0 || after % 2 == 0) return 0;
 
   // Both searches may include the character at their start, so a caret next to a backquote
   // can find that one backquote twice; the answer is then that backquote alone.
   const int open = line.SearchSubString("`", lineLength - column - 1, 2);
   const int close = line.SearchSubString("`", column - 1, 1);
-  if (open < 0 || close < 0) return VYNUnicodeString();
-  return line.SubString(open, close - open + 1);
+  if (open < 0 || close < 0 || close < open) return 0;
+  oStart = lineStart + open;
+  return close - open + 1;
 }
 
 VYNUnicodeString VYNLQEditorDlg::GetLineFromPos(const VYNUnicodeString& iText, int& ioPosition) const {
-  const int length = iText.GetLengthInChar();
-  if (ioPosition < 0 || ioPosition > length) return VYNUnicodeString();
   int lineStart = 0;
-  int column = ioPosition;
-  for (;;) {
-    const int feed = iText.SearchSubString("\n", lineStart, 1);
-    if (feed < 0) {
-      ioPosition = column;
-      return iText.SubString(lineStart, length - lineStart);
-    }
-    const int offset = feed - lineStart;
-    if (offset > column) {
-      ioPosition = column;
-      // Lines are expected to end with a carriage return and a line feed: both are cut.
-      return iText.SubString(lineStart, offset - 1);
-    }
-    lineStart = feed + 1;
-    column -= offset + 1;
-  }
+  return lineFromPos(iText, ioPosition, lineStart);
 }
 
 // --- Verify hook -------------------------------------------------------------------------------
