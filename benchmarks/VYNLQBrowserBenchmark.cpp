@@ -137,18 +137,35 @@ void BM_FirstPick(benchmark::State& state) {
   perType(state);
 }
 
-// Every dictionary and every entry read into a snapshot, then written as vynlq-kb dump does.
+// A stream that counts the lines written to it and keeps nothing, as a pipe keeps nothing of
+// what the dump writes to it.
+class LineCounter final : public std::streambuf {
+ public:
+  std::size_t lines = 0;
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (c == '\n') ++lines;
+    return traits_type::not_eof(c);
+  }
+  std::streamsize xsputn(const char* text, std::streamsize size) override {
+    lines += static_cast<std::size_t>(std::count(text, text + size, '\n'));
+    return size;
+  }
+};
+
+// Every dictionary and every entry read and written as vynlq-kb dump does, line by line as
+// the model is walked.
 void BM_WholeModel(benchmark::State& state) {
   OpenKnowledgeBase base(state);
   std::size_t entries = 0;
   std::unique_ptr<HeapOfRun> heap;
   for (auto _ : state) {
     heap = std::make_unique<HeapOfRun>();
-    std::ostringstream out;
+    LineCounter counter;
+    std::ostream out(&counter);
     DumpBrowserModel(0, out);
-    const std::string text = out.str();
-    entries = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    benchmark::DoNotOptimize(text.size());
+    entries = counter.lines;
   }
   // The dump's text is gone, the factory dropped: what is left is what the loaders leave.
   heap->Report(state, entries);
@@ -211,12 +228,29 @@ void BM_ModelHeap(benchmark::State& state) {
   perType(state);
 }
 
-// The snapshot alone: the one walk over the whole model that the session takes at opening.
+// The lines that `vynlq-kb dump` writes of a snapshot.
+std::size_t dumpLines(const VYNModelSnapshot& snapshot) {
+  std::size_t lines = 0;
+  for (const VYNModelDictionary& dictionary : snapshot.dictionaries) {
+    lines += 1 + dictionary.entries.size();
+    for (const VYNModelItem& section : dictionary.entries)
+      if (section.shape == VYNModelShape::FeatureType) lines += (section.hasBase ? 1 : 0) + section.members.size();
+  }
+  return lines;
+}
+
+// The snapshot alone: the one walk over the whole model that the session takes at opening,
+// kept whole. Its peak per dump line, set beside BM_WholeModel's, is what a copy of the whole
+// model beside the module's costs.
 void BM_ModelSnapshot(benchmark::State& state) {
   OpenKnowledgeBase base(state);
+  std::size_t lines = 0;
+  std::unique_ptr<HeapOfRun> heap;
   for (auto _ : state) {
+    heap = std::make_unique<HeapOfRun>();
     const VYNModelSnapshot snapshot = VYNTakeModelSnapshot(0);
-    benchmark::DoNotOptimize(snapshot.dictionaries.size());
+    lines = dumpLines(snapshot);
+    heap->Report(state, lines);
   }
   perType(state);
 }

@@ -93,7 +93,8 @@ const VYNLQReferenceIndex* sharedIndex(int packages) {
 
 #define VYN_SIZES ->Arg(10)->Arg(100)->Arg(500)->Arg(1000)
 
-// The snapshot of the browser's whole model, then the index made from it, as `vynlq-kb find` does.
+// The browser's whole model read into the index's items as it is walked, then the index made
+// from them, as `vynlq-kb find` does.
 void BM_ReferenceBuild(benchmark::State& state) {
   VYNKnowledgeSession knowledge;
   std::vector<std::string> errors;
@@ -102,11 +103,25 @@ void BM_ReferenceBuild(benchmark::State& state) {
     return;
   }
   std::size_t items = 0;
+  std::size_t read = 0;
+  std::size_t peak = 0;
+  std::size_t kept = 0;
   for (auto _ : state) {
-    std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::FromSnapshot(VYNTakeModelSnapshot(0));
+    const std::size_t before = heapMark();
+    VYNLQReferenceModel model = VYNLQReferenceIndex::ModelOf(knowledge);
+    read = heapInUse.load() - before;
+    std::unique_ptr<VYNLQReferenceIndex> index =
+        VYNLQReferenceIndex::FromItems(std::move(model.items), std::move(model.dictionaries));
+    peak = heapPeak.load() - before;
+    kept = heapInUse.load() - before;
     items = index->Items().size();
   }
   state.counters["items"] = static_cast<double>(items);
+  // Above the open knowledge base: the items read (the module's model is gone by then), the
+  // peak of reading and indexing, and the finished index with its items.
+  state.counters["items MB"] = static_cast<double>(read) / 1e6;
+  state.counters["peak MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["kept MB"] = static_cast<double>(kept) / 1e6;
 }
 BENCHMARK(BM_ReferenceBuild) VYN_SIZES->Unit(benchmark::kMillisecond)->Iterations(1);
 

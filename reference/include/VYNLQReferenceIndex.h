@@ -9,6 +9,7 @@
 #include <vector>
 
 struct VYNModelSnapshot;
+class VYNKnowledgeSession;
 
 /// What an item of the reference is, by where the browser lists it.
 enum class VYNLQReferenceKind : std::uint8_t {
@@ -124,6 +125,10 @@ class VYNLQReferenceIndex {
   /// The first half of FromSnapshot: the snapshot's items as the index holds them. Like the
   /// second half, FromItems, it touches no host object and may run on any thread.
   static VYNLQReferenceModel ModelOf(const VYNModelSnapshot& snapshot);
+  /// What ModelOf answers for the session's snapshot of the dictionary browser, read through
+  /// VYNKnowledgeSession::Walk: each section's texts are moved into the items as it is read,
+  /// so no snapshot is made or kept. Empty where the session answers no snapshot.
+  static VYNLQReferenceModel ModelOf(VYNKnowledgeSession& session);
   /// An index of the given items (any order) and dictionaries (those that items name are added).
   static std::unique_ptr<VYNLQReferenceIndex> FromItems(std::vector<VYNLQReferenceItem> items,
                                                         std::vector<VYNLQReferenceDictionary> dictionaries = {});

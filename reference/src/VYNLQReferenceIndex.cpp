@@ -3,7 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <iterator>
 #include <limits>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <numeric>
 #include <span>
@@ -14,7 +18,9 @@
 #include <utility>
 
 #include "VYNLQReferenceText.h"
+#include "VYNKnowledgeSession.h"
 #include "VYNModelSnapshot.h"
+#include "VYNModelWalk.h"
 
 const char* VYNLQReferenceKindName(VYNLQReferenceKind kind) {
   switch (kind) {
@@ -91,19 +97,78 @@ bool referenceKind(VYNModelKind kind, VYNLQReferenceKind& out) {
   return false;
 }
 
-VYNLQReferenceItem itemOf(const VYNModelDictionary& dictionary, const VYNModelItem& read) {
+// A text of a read item: moved out of one that may be taken, copied from a kept one.
+std::string take(std::string& text) { return std::move(text); }
+std::string take(const std::string& text) { return text; }
+
+template <class Read>
+VYNLQReferenceItem itemOf(const VYNModelDictionary& dictionary, Read& read) {
   VYNLQReferenceItem item;
   item.dictionary = dictionary.displayName;
   item.dictionaryInternal = dictionary.internalName;
-  item.name = read.name;
-  item.className = read.className;
-  item.typeName = read.typeName;
-  item.pastable = read.pastableText;
-  item.description = read.description;
-  item.signature = read.signature;
+  item.name = take(read.name);
+  item.className = take(read.className);
+  item.typeName = take(read.typeName);
+  item.pastable = take(read.pastableText);
+  item.description = take(read.description);
+  item.signature = take(read.signature);
   item.writeable = read.writeable;
   return item;
 }
+
+// The items of one section of `dictionary` and its members, added to `items`; `Read` is
+// `const VYNModelItem` for a kept snapshot, `VYNModelItem` for a section whose texts may be taken.
+template <class Read>
+void addSection(std::vector<VYNLQReferenceItem>& items, const VYNModelDictionary& dictionary, Read& section) {
+  VYNLQReferenceKind kind = VYNLQReferenceKind::Type;
+  if (!section.shown || !referenceKind(section.kind, kind)) return;
+  VYNLQReferenceItem& item = items.emplace_back(itemOf(dictionary, section));
+  item.kind = kind;
+  item.entry = section.key;
+  if (section.hasBase) item.baseType = take(section.baseTypeName);
+  for (Read& member : section.members) {
+    // A method without a name is listed by the browser ("()") but nothing can call it.
+    if (!referenceKind(member.kind, kind) || (kind == VYNLQReferenceKind::Method && member.name.empty())) continue;
+    VYNLQReferenceItem& shown = items.emplace_back(itemOf(dictionary, member));
+    shown.kind = kind;
+    shown.entry = section.key;
+    shown.attribute = take(member.key);
+    shown.featureTypeReference = member.featureTypeReference;
+  }
+}
+
+// Adds what a walk of the model hands out to a model of the index. The items are kept in
+// chunks while the module's model is alive beside them, and put into one array of the exact
+// size once the walk has let the module's model go, each chunk given back as it is moved: one
+// growing array would hold up to three times the items' room while it moves to a larger one.
+class ModelReader final : public VYNModelVisitor {
+ public:
+  explicit ModelReader(VYNLQReferenceModel& model) : _model(model) {}
+  void OnDictionary(const VYNModelDictionary& dictionary) override {
+    _model.dictionaries.push_back({dictionary.displayName, dictionary.internalName});
+  }
+  void OnSection(const VYNModelDictionary& dictionary, VYNModelItem& section) override {
+    const std::size_t needed = section.members.size() + 1;
+    if (_chunks.empty() || _chunks.back().size() + needed > _chunks.back().capacity())
+      _chunks.emplace_back().reserve(std::max(kChunk, needed));
+    addSection(_chunks.back(), dictionary, section);
+  }
+  void finish() {
+    std::size_t total = 0;
+    for (const std::vector<VYNLQReferenceItem>& chunk : _chunks) total += chunk.size();
+    _model.items.reserve(total);
+    for (std::vector<VYNLQReferenceItem>& chunk : _chunks) {
+      std::move(chunk.begin(), chunk.end(), std::back_inserter(_model.items));
+      std::vector<VYNLQReferenceItem>().swap(chunk);
+    }
+    _chunks.clear();
+  }
+
+ private:
+  static constexpr std::size_t kChunk = 4096;
+  VYNLQReferenceModel& _model;
+  std::vector<std::vector<VYNLQReferenceItem>> _chunks;
+};
 
 // The comment that the description line shows, when it says more than the name and the type.
 const std::string* commentOf(const VYNLQReferenceItem& item) {
@@ -562,28 +627,23 @@ VYNLQReferenceIndex::~VYNLQReferenceIndex() = default;
 
 VYNLQReferenceModel VYNLQReferenceIndex::ModelOf(const VYNModelSnapshot& snapshot) {
   VYNLQReferenceModel model;
-  std::vector<VYNLQReferenceItem>& items = model.items;
-  std::vector<VYNLQReferenceDictionary>& dictionaries = model.dictionaries;
   for (const VYNModelDictionary& dictionary : snapshot.dictionaries) {
-    dictionaries.push_back({dictionary.displayName, dictionary.internalName});
-    for (const VYNModelItem& section : dictionary.entries) {
-      VYNLQReferenceKind kind = VYNLQReferenceKind::Type;
-      if (!section.shown || !referenceKind(section.kind, kind)) continue;
-      VYNLQReferenceItem& item = items.emplace_back(itemOf(dictionary, section));
-      item.kind = kind;
-      item.entry = section.key;
-      if (section.hasBase) item.baseType = section.baseTypeName;
-      for (const VYNModelItem& member : section.members) {
-        // A method without a name is listed by the browser ("()") but nothing can call it.
-        if (!referenceKind(member.kind, kind) || (kind == VYNLQReferenceKind::Method && member.name.empty())) continue;
-        VYNLQReferenceItem& shown = items.emplace_back(itemOf(dictionary, member));
-        shown.kind = kind;
-        shown.entry = section.key;
-        shown.attribute = member.key;
-        shown.featureTypeReference = member.featureTypeReference;
-      }
-    }
+    model.dictionaries.push_back({dictionary.displayName, dictionary.internalName});
+    for (const VYNModelItem& section : dictionary.entries) addSection(model.items, dictionary, section);
   }
+  return model;
+}
+
+VYNLQReferenceModel VYNLQReferenceIndex::ModelOf(VYNKnowledgeSession& session) {
+  VYNLQReferenceModel model;
+  ModelReader reader(model);
+  if (!session.Walk(0, reader)) return {};
+#if defined(__GLIBC__)
+  // The walk has let the module's model go: its pages go back to the system before the items'
+  // one array is taken, which the allocator would otherwise take as new pages beside them.
+  malloc_trim(0);
+#endif
+  reader.finish();
   return model;
 }
 

@@ -1060,8 +1060,9 @@ void VYNLQLanguagePrepare() { (void)VYNLQLanguage::Words::Get(); }
 VYNLQOpenedLanguage VYNLQOpenLanguage(const std::string& folder, std::vector<std::string>& errors) {
   VYNLQOpenedLanguage opened;
   VYNKnowledgeSession knowledge;
-  if (!knowledge.Open(folder, errors, {0})) return opened;
-  opened.index = VYNLQReferenceIndex::FromSnapshot(*knowledge.Snapshot(0));
+  if (!knowledge.Open(folder, errors)) return opened;
+  VYNLQReferenceModel model = VYNLQReferenceIndex::ModelOf(knowledge);
+  opened.index = VYNLQReferenceIndex::FromItems(std::move(model.items), std::move(model.dictionaries));
   std::function<std::string(const VYNLQReferenceItem&)> helpIds = VYNLQReferenceHelpIds(*opened.index);
   knowledge.Close();
   opened.language = std::make_unique<VYNLQLanguage>(*opened.index, std::move(helpIds));

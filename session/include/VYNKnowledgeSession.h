@@ -13,6 +13,7 @@
 #include "VYNModelSnapshot.h"
 
 class VYNDlgWindow;
+class VYNModelVisitor;
 
 /// A knowledge-base folder read and checked, not opened yet: what VYNKnowledgeSession::Check
 /// answers and VYNKnowledgeSession::Open takes, so that the folder is read once.
@@ -79,6 +80,11 @@ class VYNKnowledgeSession {
   /// now when that leaves every browser as it is (no browser has loaded anything); null when
   /// no knowledge base is open or it cannot be taken without changing what a browser shows.
   std::shared_ptr<const VYNModelSnapshot> Snapshot(int mode = 0);
+  /// What Snapshot(mode) holds, handed to `visitor` as it is read (VYNWalkModel) instead of
+  /// kept: the snapshot taken at Open when there is one, else the model read now on the same
+  /// condition as Snapshot, and not kept. False, with nothing handed out, where Snapshot
+  /// answers null.
+  bool Walk(int mode, VYNModelVisitor& visitor);
 
   /// The main window of the application frame, under which the program's dialogs hang; made
   /// on first use.

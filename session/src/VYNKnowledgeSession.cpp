@@ -51,6 +51,17 @@ std::shared_ptr<const VYNModelSnapshot> VYNKnowledgeSession::Snapshot(int mode) 
   return snapshot;
 }
 
+bool VYNKnowledgeSession::Walk(int mode, VYNModelVisitor& visitor) {
+  if (_generation == 0 || VYNKnowledgeBase::Generation() != _generation) return false;
+  if (auto found = _snapshots.find(mode); found != _snapshots.end()) {
+    VYNWalkSnapshot(*found->second, visitor);
+    return true;
+  }
+  if (!VYNModelSnapshotLeavesBrowsersAlone()) return false;
+  VYNWalkModel(mode, visitor);
+  return true;
+}
+
 VYNDlgWindow* VYNKnowledgeSession::MainWindow() { return VYNApplicationFrame::GetFrame()->GetMainWindow(); }
 
 void VYNKnowledgeSession::EndFrames() {

@@ -29,13 +29,18 @@ Entries typesOf(VYNLQBrowserDictionnary* dictionary) {
   return VYNModelTableEntries(types);
 }
 
-// A feature type's own attributes and methods, the inherited ones left out.
-Entries attributesOf(VYNLQBrowserFeatureType* featureType) {
+// Calls `read` on each of a feature type's own attributes and methods (the inherited ones
+// left out) with its key, in the order of the table. The table is the caller's own, made
+// for this call, so reading an entry cannot change it: it is walked in place, with no copy
+// of its keys.
+template <class Read>
+void forEachAttribute(VYNLQBrowserFeatureType* featureType, Read read) {
   VYNHashDicVYNLQBrowserCompositeType* table = nullptr;
   featureType->getAttributes(table, 0);
-  Entries entries = VYNModelTableEntries(table);
+  if (table == nullptr) return;
+  for (VYNHashCodeIter position = table->CreateIterator(); !position.IsAtEnd(); ++position)
+    read(*table->ItemName(position), static_cast<VYNBaseUnknown*>((*table)[position]));
   VYNModelReleaseTable(table);
-  return entries;
 }
 
 // One round: answers whether anything was read for the first time.
@@ -51,7 +56,7 @@ bool readRound(std::set<VYNBaseUnknown*>& read) {
       VYNLQBrowserFeatureType* featureType = VYNLQBrowserFeatureType_var(entry.Get());
       VYNLQBrowserFeatureType_var base;
       featureType->getBaseType(base);
-      attributesOf(featureType);
+      forEachAttribute(featureType, [](const VYNUnicodeString&, VYNBaseUnknown*) {});
     }
   }
   return readSomething;
@@ -155,11 +160,11 @@ VYNModelItem readSection(const VYNUnicodeString& key, VYNBaseUnknown* object, Li
     section.hasBase = true;
     section.baseTypeName = utf8(baseName);
   }
-  for (auto& [memberKey, member] : attributesOf(featureType)) {
-    section.members.push_back(readItem(memberKey, member.Get()));
+  forEachAttribute(featureType, [&](const VYNUnicodeString& memberKey, VYNBaseUnknown* member) {
+    section.members.push_back(readItem(memberKey, member));
     classifyMember(section.members.back(), listing);
-    if (section.members.back().kind == VYNModelKind::Method) nameMethod(section.members.back(), member.Get());
-  }
+    if (section.members.back().kind == VYNModelKind::Method) nameMethod(section.members.back(), member);
+  });
   return section;
 }
 
@@ -176,7 +181,9 @@ Entries VYNModelTableEntries(const VYNHashDicVYNLQBrowserCompositeType* table) {
 
 void VYNModelReleaseTable(VYNHashDicVYNLQBrowserCompositeType*& table) {
   if (table == nullptr) return;
-  for (auto& [key, value] : VYNModelTableEntries(table)) value->Release();
+  // Releasing a value leaves the table as it is: it holds no reference of its own.
+  for (VYNHashCodeIter position = table->CreateIterator(); !position.IsAtEnd(); ++position)
+    static_cast<VYNBaseUnknown*>((*table)[position])->Release();
   delete table;
   table = nullptr;
 }
@@ -187,36 +194,78 @@ bool VYNModelSnapshotLeavesBrowsersAlone() {
   return table == nullptr || table->Size() == 0;
 }
 
-VYNModelSnapshot VYNTakeModelSnapshot(VYNILQBrowserDescription_var description, int mode) {
-  VYNModelSnapshot snapshot;
-  snapshot.mode = mode;
-  snapshot.generation = VYNKnowledgeBase::Generation();
-  if (!description) return snapshot;
+namespace {
+
+VYNILQBrowserDescription_var defaultDescription(int mode) {
+  return mode == 1 ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
+                   : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription();
+}
+
+// Keeps what a walk hands out: the snapshot.
+class SnapshotTaker final : public VYNModelVisitor {
+ public:
+  explicit SnapshotTaker(VYNModelSnapshot& snapshot) : _snapshot(snapshot) {}
+  void OnDictionary(const VYNModelDictionary& dictionary) override { _snapshot.dictionaries.push_back(dictionary); }
+  void OnSection(const VYNModelDictionary&, VYNModelItem& section) override {
+    _snapshot.dictionaries.back().entries.push_back(std::move(section));
+  }
+
+ private:
+  VYNModelSnapshot& _snapshot;
+};
+
+}  // namespace
+
+void VYNWalkModel(VYNILQBrowserDescription_var description, VYNModelVisitor& visitor) {
+  if (!description) return;
   description->LoadDictionaries();
   description = VYNILQBrowserDescription_var();
   std::set<VYNBaseUnknown*> read;
   while (readRound(read)) {
   }
+  // The rounds have read everything once: reading it again adds nothing, so each section can
+  // be handed out as it is read.
   for (auto& [name, object] : dictionaries()) {
     VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
     if (dictionary == nullptr) continue;
-    VYNModelDictionary& shown = snapshot.dictionaries.emplace_back();
+    VYNModelDictionary shown;
     VYNUnicodeString internalName;
     dictionary->getInternalName(internalName);
     shown.displayName = utf8(name);
     shown.internalName = utf8(internalName);
     const Listing listing = listingOf(shown.internalName);
-    for (auto& [key, entry] : typesOf(dictionary)) shown.entries.push_back(readSection(key, entry.Get(), listing));
+    visitor.OnDictionary(shown);
+    for (auto& [key, entry] : typesOf(dictionary)) {
+      VYNModelItem section = readSection(key, entry.Get(), listing);
+      visitor.OnSection(shown, section);
+    }
   }
   VYNLQBrowserTypeFactory::deleteFactory();
+}
+
+void VYNWalkModel(int mode, VYNModelVisitor& visitor) { VYNWalkModel(defaultDescription(mode), visitor); }
+
+void VYNWalkSnapshot(const VYNModelSnapshot& snapshot, VYNModelVisitor& visitor) {
+  for (const VYNModelDictionary& dictionary : snapshot.dictionaries) {
+    const VYNModelDictionary shown{dictionary.displayName, dictionary.internalName, {}};
+    visitor.OnDictionary(shown);
+    for (const VYNModelItem& section : dictionary.entries) {
+      VYNModelItem copy = section;
+      visitor.OnSection(shown, copy);
+    }
+  }
+}
+
+VYNModelSnapshot VYNTakeModelSnapshot(VYNILQBrowserDescription_var description, int mode) {
+  VYNModelSnapshot snapshot;
+  snapshot.mode = mode;
+  snapshot.generation = VYNKnowledgeBase::Generation();
+  SnapshotTaker taker(snapshot);
+  VYNWalkModel(std::move(description), taker);
   return snapshot;
 }
 
-VYNModelSnapshot VYNTakeModelSnapshot(int mode) {
-  return VYNTakeModelSnapshot(mode == 1 ? VYNLQBrowserDescriptionServices::CreateDefaultGLQBrowserDescription()
-                                        : VYNLQBrowserDescriptionServices::CreateDefaultLQBrowserDescription(),
-                              mode);
-}
+VYNModelSnapshot VYNTakeModelSnapshot(int mode) { return VYNTakeModelSnapshot(defaultDescription(mode), mode); }
 
 const char* VYNModelKindName(VYNModelKind kind) {
   switch (kind) {

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <set>
 #include <sstream>
 #include <string>
@@ -87,6 +88,26 @@ TEST(KbTree, JsonDumpIsTheSameModelAsTheTabDump) {
       if (row.size() > 2 && row[2] == "A") fromDump.push_back("A " + row[3] + " " + row[5] + " " + row[6] + " " + row[8]);
     }
     EXPECT_EQ(fromJson, fromDump);
+  }
+}
+
+// The document is written while the model is read, piece by piece: it is the text that the
+// JSON library writes for the whole document, byte for byte, for every knowledge base of the
+// tests (dictionaries with and without entries, types with and without members).
+TEST(KbTree, JsonWrittenAsReadIsTheLibrarysOwnText) {
+  std::vector<std::filesystem::path> folders = {sample()};
+  for (const auto& entry : std::filesystem::directory_iterator(vyntest::SourceDir() / "tests/data/differential"))
+    if (std::filesystem::exists(entry.path() / "kb/knowledge.json")) folders.push_back(entry.path() / "kb");
+  ASSERT_GT(folders.size(), 1u);
+  for (const std::filesystem::path& folder : folders) {
+    for (const char* mode : {"0", "1"}) {
+      SCOPED_TRACE(folder.string() + " mode " + mode);
+      const vyntest::ProgramRun json =
+          vyntest::RunProgram("vynlq-kb", {"dump", folder.string(), "--json", "--mode", mode});
+      ASSERT_EQ(json.exitCode, 0) << json.err;
+      const nlohmann::ordered_json document = nlohmann::ordered_json::parse(json.out);
+      EXPECT_EQ(json.out, document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) + "\n");
+    }
   }
 }
 

@@ -11,11 +11,15 @@ std::unique_ptr<VYNLQReferenceIndex> OpenReference(const std::string& folder) {
   if (!VYNToolCheckFolder(folder, std::cerr)) return nullptr;
   VYNKnowledgeSession session;
   std::vector<std::string> errors;
-  if (!session.Open(folder, errors, {0})) {
+  if (!session.Open(folder, errors)) {
     for (const std::string& line : errors) std::cerr << line << '\n';
     return nullptr;
   }
-  return VYNLQReferenceIndex::FromSnapshot(*session.Snapshot(0));
+  // The items are read as the model is walked; the knowledge base is closed before the index
+  // is built, so that neither the module's nor the host's model lives beside the index.
+  VYNLQReferenceModel model = VYNLQReferenceIndex::ModelOf(session);
+  session.Close();
+  return VYNLQReferenceIndex::FromItems(std::move(model.items), std::move(model.dictionaries));
 }
 
 VYNLQOpenedLanguage OpenLanguage(const std::string& folder) {

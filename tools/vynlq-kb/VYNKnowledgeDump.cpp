@@ -1,15 +1,32 @@
 #include "VYNKnowledgeDump.h"
 
+#include <algorithm>
 #include <utility>
 
-#include "VYNModelWalk.h"
 #include "VYNTextEscape.h"
 
 namespace {
 
+// A field as DumpField escapes it; printable ASCII without a backslash, which is nearly every
+// field, is its own escaped form and is written as it is.
+void writeField(std::ostream& out, const std::string& text) {
+  const bool plain = std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F && c != '\\'; });
+  if (plain) {
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  } else {
+    out << DumpField(text);
+  }
+}
+
 void printItem(std::ostream& out, const char* prefix, const VYNModelItem& item) {
-  out << prefix << DumpField(item.key) << '\t' << item.className << '\t' << DumpField(item.typeName) << '\t'
-      << DumpField(item.pastableText) << '\t' << DumpField(item.description);
+  out << prefix;
+  writeField(out, item.key);
+  out << '\t' << item.className << '\t';
+  writeField(out, item.typeName);
+  out << '\t';
+  writeField(out, item.pastableText);
+  out << '\t';
+  writeField(out, item.description);
 }
 
 }  // namespace
@@ -17,24 +34,36 @@ void printItem(std::ostream& out, const char* prefix, const VYNModelItem& item) 
 // Tabs, line feeds and every other control character escaped, so that a field stays a field.
 std::string DumpField(const std::string& text) { return VYNEscapeText(text); }
 
-void DumpModelSnapshot(const VYNModelSnapshot& snapshot, std::ostream& out) {
-  for (const VYNModelDictionary& dictionary : snapshot.dictionaries) {
-    out << "D\t" << DumpField(dictionary.displayName) << '\t' << DumpField(dictionary.internalName) << '\n';
-    for (const VYNModelItem& section : dictionary.entries) {
-      printItem(out, "\tS\t", section);
-      out << '\n';
-      if (section.shape != VYNModelShape::FeatureType) continue;
-      if (section.hasBase) out << "\t\tB\t" << DumpField(section.baseTypeName) << '\n';
-      for (const VYNModelItem& member : section.members) {
-        printItem(out, "\t\tA\t", member);
-        out << '\t' << (member.writeable ? 1 : 0) << '\n';
-      }
-    }
+void VYNModelDumpWriter::OnDictionary(const VYNModelDictionary& dictionary) {
+  _out << "D\t" << DumpField(dictionary.displayName) << '\t' << DumpField(dictionary.internalName) << '\n';
+}
+
+void VYNModelDumpWriter::OnSection(const VYNModelDictionary&, VYNModelItem& section) {
+  printItem(_out, "\tS\t", section);
+  _out << '\n';
+  if (section.shape != VYNModelShape::FeatureType) return;
+  if (section.hasBase) {
+    _out << "\t\tB\t";
+    writeField(_out, section.baseTypeName);
+    _out << '\n';
+  }
+  for (const VYNModelItem& member : section.members) {
+    printItem(_out, "\t\tA\t", member);
+    _out << '\t' << (member.writeable ? 1 : 0) << '\n';
   }
 }
 
-void DumpBrowserModel(int mode, std::ostream& out) { DumpModelSnapshot(VYNTakeModelSnapshot(mode), out); }
+void DumpModelSnapshot(const VYNModelSnapshot& snapshot, std::ostream& out) {
+  VYNModelDumpWriter writer(out);
+  VYNWalkSnapshot(snapshot, writer);
+}
+
+void DumpBrowserModel(int mode, std::ostream& out) {
+  VYNModelDumpWriter writer(out);
+  VYNWalkModel(mode, writer);
+}
 
 void DumpBrowserModel(VYNILQBrowserDescription_var description, std::ostream& out) {
-  DumpModelSnapshot(VYNTakeModelSnapshot(std::move(description), 0), out);
+  VYNModelDumpWriter writer(out);
+  VYNWalkModel(std::move(description), writer);
 }

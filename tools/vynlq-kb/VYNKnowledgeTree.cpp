@@ -7,12 +7,10 @@
 
 #include "VYNKnowledgeDump.h"
 #include "VYNLQBrowserSimpleType.h"
-#include "VYNModelWalk.h"
 
 namespace {
 
 using Item = VYNModelItem;
-using Dictionary = VYNModelDictionary;
 
 // What a section of a dictionary is, in the words of the language: an entry of no kind of the
 // language is an "entry".
@@ -98,23 +96,78 @@ nlohmann::ordered_json sectionJson(const Item& section) {
 
 }  // namespace
 
+void VYNModelTreeWriter::OnDictionary(const VYNModelDictionary& dictionary) {
+  _out << "dictionary " << DumpField(dictionary.displayName);
+  if (dictionary.internalName != dictionary.displayName) _out << " (" << DumpField(dictionary.internalName) << ')';
+  _out << '\n';
+}
+
+void VYNModelTreeWriter::OnSection(const VYNModelDictionary&, VYNModelItem& section) { printSection(_out, section); }
+
 void PrintBrowserTree(const VYNModelSnapshot& snapshot, std::ostream& out) {
-  for (const Dictionary& dictionary : snapshot.dictionaries) {
-    out << "dictionary " << DumpField(dictionary.displayName);
-    if (dictionary.internalName != dictionary.displayName) out << " (" << DumpField(dictionary.internalName) << ')';
-    out << '\n';
-    for (const Item& section : dictionary.entries) printSection(out, section);
+  VYNModelTreeWriter writer(out);
+  VYNWalkSnapshot(snapshot, writer);
+}
+
+// The document is written piece by piece as nlohmann's dump with an indent of two writes it
+// whole: each section is dumped alone and moved to its depth (no dumped string holds a line
+// feed), and an empty array is "[]".
+namespace {
+
+constexpr std::string_view kSectionIndent = "        ";
+
+std::string jsonString(const std::string& text) {
+  return nlohmann::ordered_json(text).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
+VYNModelJsonWriter::VYNModelJsonWriter(int mode, std::ostream& out) : VYNModelStreamWriter(out), _mode(mode) {}
+
+void VYNModelJsonWriter::start() {
+  if (_started) return;
+  _out << "{\n  \"mode\": " << _mode << ",\n  \"dictionaries\": [";
+  _started = true;
+}
+
+void VYNModelJsonWriter::closeDictionary() {
+  if (!_inDictionary) return;
+  _out << (_anySection ? "\n      ]" : "]") << "\n    }";
+  _inDictionary = false;
+}
+
+void VYNModelJsonWriter::OnDictionary(const VYNModelDictionary& dictionary) {
+  start();
+  closeDictionary();
+  _out << (_anyDictionary ? ",\n" : "\n") << "    {\n      \"name\": " << jsonString(dictionary.displayName)
+       << ",\n      \"internalName\": " << jsonString(dictionary.internalName) << ",\n      \"entries\": [";
+  _inDictionary = true;
+  _anyDictionary = true;
+  _anySection = false;
+}
+
+void VYNModelJsonWriter::OnSection(const VYNModelDictionary&, VYNModelItem& section) {
+  const std::string dumped =
+      sectionJson(section).dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  _out << (_anySection ? ",\n" : "\n") << kSectionIndent;
+  std::size_t from = 0;
+  for (std::size_t feed = dumped.find('\n'); feed != std::string::npos; feed = dumped.find('\n', from)) {
+    _out.write(dumped.data() + from, static_cast<std::streamsize>(feed + 1 - from));
+    _out << kSectionIndent;
+    from = feed + 1;
   }
+  _out.write(dumped.data() + from, static_cast<std::streamsize>(dumped.size() - from));
+  _anySection = true;
+}
+
+void VYNModelJsonWriter::Finish() {
+  start();
+  closeDictionary();
+  _out << (_anyDictionary ? "\n  ]" : "]") << "\n}\n";
 }
 
 void PrintBrowserJson(const VYNModelSnapshot& snapshot, std::ostream& out) {
-  nlohmann::ordered_json dictionaries = nlohmann::ordered_json::array();
-  for (const Dictionary& dictionary : snapshot.dictionaries) {
-    nlohmann::ordered_json entries = nlohmann::ordered_json::array();
-    for (const Item& section : dictionary.entries) entries.push_back(sectionJson(section));
-    dictionaries.push_back(
-        {{"name", dictionary.displayName}, {"internalName", dictionary.internalName}, {"entries", std::move(entries)}});
-  }
-  const nlohmann::ordered_json document = {{"mode", snapshot.mode}, {"dictionaries", std::move(dictionaries)}};
-  out << document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+  VYNModelJsonWriter writer(snapshot.mode, out);
+  VYNWalkSnapshot(snapshot, writer);
+  writer.Finish();
 }

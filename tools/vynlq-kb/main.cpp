@@ -80,13 +80,22 @@ int run(int argc, char** argv) {
   }
   const int modeNumber = mode == "1" ? 1 : 0;
   if (!open(session, tree->parsed() ? treeFolder : dumpFolder)) return VYNToolFailed;
-  const std::shared_ptr<const VYNModelSnapshot> snapshot = session.Snapshot(modeNumber);
+  // Each line is written as the model is read: no copy of the whole model beside the module's.
+  bool walked = false;
   if (tree->parsed()) {
-    PrintBrowserTree(*snapshot, std::cout);
+    VYNModelTreeWriter writer(std::cout);
+    walked = session.Walk(modeNumber, writer);
   } else if (json) {
-    PrintBrowserJson(*snapshot, std::cout);
+    VYNModelJsonWriter writer(modeNumber, std::cout);
+    walked = session.Walk(modeNumber, writer);
+    if (walked) writer.Finish();
   } else {
-    DumpModelSnapshot(*snapshot, std::cout);
+    VYNModelDumpWriter writer(std::cout);
+    walked = session.Walk(modeNumber, writer);
+  }
+  if (!walked) {
+    std::cerr << "the browser's model could not be read\n";
+    return VYNToolFailed;
   }
   return VYNToolSucceeded;
 }
