@@ -432,13 +432,13 @@ VYNLQBrowserDescriptionImpl::TypeTask VYNLQBrowserDescriptionImpl::buildFeatureT
   if (built == nullptr) co_return VYNLQBrowserType_var();
 
   VYNMsgCatalog comments;
-  loadPackageCatalog(comments, packageCatalog);
+  const int hasComments = loadPackageCatalog(comments, packageCatalog);
   built->setDescription(comments.GetCatalogMsg((name + ".Comment").ConvertToChar()).BuildMessage());
   if (defersFills(*ioContext.knowledge)) {
     deferFill(ioContext, featureType, name, packageCatalog);
     co_return featureType;
   }
-  co_await addAttributeEntries(ioContext, featureType, name, comments);
+  co_await addAttributeEntries(ioContext, featureType, name, hasComments ? &comments : nullptr);
   co_await addMethodEntries(ioContext, featureType);
   co_return featureType;
 }
@@ -548,8 +548,8 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::fillFeatureTy
   const int savedLoading = _loadingDictionary;
   _loadingDictionary = iFill.loadingDictionary;
   VYNMsgCatalog comments;
-  loadPackageCatalog(comments, iFill.catalog);
-  co_await addAttributeEntries(iFill.context, iFill.featureType, iFill.name, comments);
+  const int hasComments = loadPackageCatalog(comments, iFill.catalog);
+  co_await addAttributeEntries(iFill.context, iFill.featureType, iFill.name, hasComments ? &comments : nullptr);
   co_await addMethodEntries(iFill.context, iFill.featureType);
   _loadingDictionary = savedLoading;
 }
@@ -587,9 +587,11 @@ VYNLQBrowserDescriptionImpl::FeatureTypeTask VYNLQBrowserDescriptionImpl::baseTy
 
 VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeEntries(
     FeatureTypeLoadContext& ioContext, const VYNLQBrowserFeatureType_var& iFeatureType, const VYNUnicodeString& iName,
-    const VYNMsgCatalog& iComments) {
+    const VYNMsgCatalog* iComments) {
   VYNIAttributesDescription_var attributes = ioContext.hostType.Get();
   if (!attributes) co_return;
+  // Each member's comment is keyed "TYPE.MEMBER.Comment"; without a catalog every one is empty.
+  const std::string commentKeyStart = iComments != nullptr ? iName.ConvertToChar() + "." : std::string();
   VYNListValVYNAttributeInfos infos;
   attributes->ListAttributes(infos, VYNPymListFlagsNone);
   // The order decides: a Length is also tested after Real, so a standard type that were a
@@ -609,6 +611,9 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
       {VYNParmDictionary::DimensionType(), VYNLQBrowserSimpleType::String},
   };
   const VYNIType_var featureKind = VYNParmDictionary::FeatureType();
+  // An attribute type's place in `kinds`, or one of these.
+  constexpr signed char kFeatureKind = -1;
+  constexpr signed char kNoKind = -2;
   for (const VYNAttributeInfos& info : infos) {
     if (typeDebugMode() == 0 && !info.IsVisible()) continue;
     const VYNIType_var attributeType = info.Type();
@@ -617,12 +622,22 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
     attributeType->GetName(attributeTypeName);
 
     VYNLQBrowserCompositeType_var entry;
-    const Kind* kind = std::find_if(std::begin(kinds), std::end(kinds),
-                                    [&](const Kind& k) { return !!k.type && attributeType->IsaKindOf(k.type); });
-    if (kind != std::end(kinds)) {
+    // The host's answers do not change while the index lives: they are kept per host type.
+    const auto [cachedKind, isNewKind] =
+        ioContext.knowledge->kindOfAttributeType.try_emplace(attributeType->GetImpl(0), kNoKind);
+    if (isNewKind) {
+      const Kind* kind = std::find_if(std::begin(kinds), std::end(kinds),
+                                      [&](const Kind& k) { return !!k.type && attributeType->IsaKindOf(k.type); });
+      if (kind != std::end(kinds))
+        cachedKind->second = static_cast<signed char>(kind - std::begin(kinds));
+      else if (!!featureKind && attributeType->IsaKindOf(featureKind))
+        cachedKind->second = kFeatureKind;
+    }
+    const signed char kindIndex = cachedKind->second;
+    if (kindIndex >= 0) {
       entry = VYNLQBrowserSimpleType_var::Adopt(ioContext.factory->getVYNLQBrowserSimpleType(
-          *ioContext.description, attributeTypeName, kind->valueType, "", ""));
-    } else if (!!featureKind && attributeType->IsaKindOf(featureKind)) {
+          *ioContext.description, attributeTypeName, kinds[kindIndex].valueType, "", ""));
+    } else if (kindIndex == kFeatureKind) {
       // Most attributes refer to a type already built: that answer needs no loader of its own.
       FeatureTypeLookup lookup;
       VYNLQBrowserType_var found;
@@ -639,7 +654,11 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
           *ioContext.description, attributeTypeName, VYNLQBrowserSimpleType::String, "", ""));
     }
     if (!entry) continue;
-    entry->setDescription(iComments.GetCatalogMsg((iName + "." + info.Name() + ".Comment").ConvertToChar()).BuildMessage());
+    if (iComments != nullptr)
+      entry->setDescription(
+          iComments->GetCatalogMsg(commentKeyStart + info.Name().ConvertToChar() + ".Comment").BuildMessage());
+    else
+      entry->setDescription(VYNUnicodeString());
     if (!info.IsWritable()) entry->SetWriteable(0);
     if (waitsForLoad(iFeatureType)) co_await ensureLoaded(iFeatureType);
     iFeatureType->addAttributeTypeForKey(entry, info.Name());

@@ -36,6 +36,9 @@ struct VYNLQBrowserKnowledgeIndex {
   /// The position of the package that declares each host type met (by the type's name), or
   /// -1 when it is none of the packages.
   std::unordered_map<VYNBaseUnknown*, int> packageOfType;
+  /// Which standard kind, feature kind or neither each host type met as an attribute's type is
+  /// (see `addAttributeEntries`).
+  std::unordered_map<VYNBaseUnknown*, signed char> kindOfAttributeType;
   bool methodsIndexed = false;
   std::unordered_map<VYNBaseUnknown*, std::vector<VYNIPymSignature_var>> methodsByObjectType;
   bool wholeMethodListAsked = false;
@@ -111,8 +114,9 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   // Building one feature type: its base, the feature type itself, its attributes, its methods.
   TypeTask buildFeatureType(FeatureTypeLoadContext& ioContext);
   FeatureTypeTask baseTypeOf(FeatureTypeLoadContext& ioContext);
+  /// `iComments` is the package's catalog, null when the package has none.
   StepTask addAttributeEntries(FeatureTypeLoadContext& ioContext, const VYNLQBrowserFeatureType_var& iFeatureType,
-                               const VYNUnicodeString& iName, const VYNMsgCatalog& iComments);
+                               const VYNUnicodeString& iName, const VYNMsgCatalog* iComments);
   StepTask addMethodEntries(FeatureTypeLoadContext& ioContext, const VYNLQBrowserFeatureType_var& iFeatureType);
 
   /// Where a host type's feature type is looked for, and what was found there.
