@@ -89,12 +89,16 @@ VYNModelItem readItem(const VYNUnicodeString& key, VYNBaseUnknown* object) {
   read.description = utf8(description);
   read.writeable = entry->IsWriteable() != 0;
   read.shown = entry->IsShown() != 0;
-  if (entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) {
+  // Most entries are simple types and references: their own class answers at once, and
+  // neither class is a kind of another of the three.
+  const bool isSimple = read.className == VYNLQBrowserSimpleType::ClassName();
+  const bool isReference = !isSimple && read.className == VYNLQBrowserFeatureTypeReference::ClassName();
+  if (!isSimple && !isReference && entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) {
     read.shape = VYNModelShape::FeatureType;
-  } else if (entry->IsAKindOf(VYNLQBrowserFeatureTypeReference::ClassName())) {
+  } else if (isReference || (!isSimple && entry->IsAKindOf(VYNLQBrowserFeatureTypeReference::ClassName()))) {
     read.shape = VYNModelShape::Reference;
     read.featureTypeReference = true;
-  } else if (entry->IsAKindOf(VYNLQBrowserSimpleType::ClassName())) {
+  } else if (isSimple || entry->IsAKindOf(VYNLQBrowserSimpleType::ClassName())) {
     read.shape = VYNModelShape::Simple;
     if (VYNLQBrowserSimpleType* simple = VYNLQBrowserSimpleType_var(object)) {
       VYNLQBrowserSimpleType::VYNValueType valueType = VYNLQBrowserSimpleType::String;
