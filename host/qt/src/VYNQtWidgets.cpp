@@ -446,18 +446,29 @@ void Editor::mousePressEvent(QMouseEvent* event) {
   const bool extend = (event->modifiers() & Qt::ShiftModifier) != 0;
   _dragAnchor = extend ? textCursor().anchor() : position;
   _dragging = true;
+  _dragPoint = event->position().toPoint();
+  _dragPosition = position;
   showDrag(position);
 }
 
 void Editor::mouseMoveEvent(QMouseEvent* event) {
-  if (_dragging) showDrag(positionAt(event));
+  if (_dragging) showDrag(dragPositionAt(event));
 }
 
 void Editor::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton || !_dragging) return;
   _dragging = false;
-  showDrag(positionAt(event));
+  showDrag(dragPositionAt(event));
   takeMouseSelection();
+}
+
+int Editor::dragPositionAt(const QMouseEvent* event) {
+  const QPoint point = event->position().toPoint();
+  if (point != _dragPoint) {
+    _dragPoint = point;
+    _dragPosition = positionAt(event);
+  }
+  return _dragPosition;
 }
 
 void Editor::mouseDoubleClickEvent(QMouseEvent* event) {

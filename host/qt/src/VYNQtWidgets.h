@@ -122,9 +122,15 @@ class Editor : public QPlainTextEdit, public Bound {
   // selection once, when the button is released.
   void showDrag(int position);
   int positionAt(const QMouseEvent* event) const;
+  // positionAt, unless the mouse stands where it stood: then the position it named there.
+  int dragPositionAt(const QMouseEvent* event);
 
   bool _dragging = false;
   int _dragAnchor = 0;
+  // Where the mouse last stood in the viewport and the position it named then: showing the
+  // drag can scroll the text under a mouse that has not moved, which still means that position.
+  QPoint _dragPoint;
+  int _dragPosition = 0;
 };
 
 }  // namespace vynqt

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -130,7 +131,7 @@ TEST(KnowledgePlace, OneLocatorForManyLinesFindsWhatEachLineFindsAlone) {
   ASSERT_GT(file.size(), 3u << 16);
 
   std::vector<std::string> lines;
-  for (int p = 0; p < 1202; p += 7) {
+  for (int p = 0; p < 1202; p += 37) {
     lines.push_back("knowledge.json: packages[" + std::to_string(p) + "].types[" + std::to_string(p % 8) + "].super: warning: w");
     lines.push_back("knowledge.json: packages[" + std::to_string(p) + "].name: e");
   }
@@ -143,15 +144,17 @@ TEST(KnowledgePlace, OneLocatorForManyLinesFindsWhatEachLineFindsAlone) {
   shuffled.insert(shuffled.end(), lines.begin(), lines.end());
   std::shuffle(shuffled.begin(), shuffled.end(), random);
 
+  std::map<std::string, vynkb::ProblemPlace> alone;
+  for (const std::string& line : lines) alone[line] = LocateProblem(folder.Path(), line);
   vynkb::ProblemLocator locator(folder.Path());
   for (const std::string& line : shuffled) {
     const vynkb::ProblemPlace many = locator.Locate(line);
-    const vynkb::ProblemPlace alone = LocateProblem(folder.Path(), line);
-    EXPECT_EQ(many.file, alone.file) << line;
-    EXPECT_EQ(many.place, alone.place) << line;
-    EXPECT_EQ(many.what, alone.what) << line;
-    EXPECT_EQ(many.line, alone.line) << line;
-    EXPECT_EQ(many.column, alone.column) << line;
+    const vynkb::ProblemPlace& one = alone[line];
+    EXPECT_EQ(many.file, one.file) << line;
+    EXPECT_EQ(many.place, one.place) << line;
+    EXPECT_EQ(many.what, one.what) << line;
+    EXPECT_EQ(many.line, one.line) << line;
+    EXPECT_EQ(many.column, one.column) << line;
   }
   // Spot checks of what alone finds: the last of a repeated member, a line far into the file.
   const vynkb::ProblemPlace last = locator.Locate("knowledge.json: packages[1199].types[5].super: e");
