@@ -144,7 +144,6 @@ constexpr time_t kSettledSeconds = 2;
 // link) that may be searched, unchanged since it was listed, and the listing lacks the name.
 // Anything else (a link, an unreadable folder) answers false, and the file is
 // looked for as usual, which also says what is wrong with it.
-
 bool surelyMissing(CatalogState& s, const std::filesystem::path& folder, const std::string& file) {
   struct stat status {};
   // No folder there, or no root at all: no catalog to find, and nothing wrong to tell.
@@ -189,7 +188,7 @@ bool VYNCatalogRoots::Remove(const std::filesystem::path& root) {
     if (*position != root) continue;
     s.roots.erase(position);
     s.cache.clear();
-  s.listings.clear();
+    s.listings.clear();
     return true;
   }
   return false;
