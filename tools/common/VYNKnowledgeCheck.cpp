@@ -1,6 +1,7 @@
 #include "VYNKnowledgeCheck.h"
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 #include <unordered_map>
@@ -61,13 +62,27 @@ std::string text(const std::shared_ptr<const VYNCatalogRoots::Texts>& catalog, c
 class Warnings {
  public:
   explicit Warnings(const KnowledgeBaseData& data) : _data(data) {
-    for (const PackageData& package : data.packages) _typeCount += package.types.size();
+    std::size_t signatureCount = 0;
+    for (const PackageData& package : data.packages) {
+      _typeCount += package.types.size();
+      signatureCount += package.signatures.size();
+    }
+    _methods.reserve(signatureCount);
+    _functions.reserve(signatureCount);
     _packages.reserve(data.packages.size());
+    _displayNames.reserve(data.packages.size());
+    _namesMissing.reserve(data.packages.size());
     for (std::size_t p = 0; p < data.packages.size(); ++p) {
       _packages.emplace(data.packages[p].name, p);
       std::string why;
-      const std::string shown = catalogDisplayName(data.packages[p].name, why);
-      _displayNames.push_back(shown.empty() ? data.packages[p].name : shown);
+      std::string shown = catalogDisplayName(data.packages[p].name, why);
+      if (shown.empty()) {
+        _namesMissing.push_back(std::move(why));
+        _displayNames.push_back(data.packages[p].name);
+      } else {
+        _namesMissing.emplace_back();
+        _displayNames.push_back(std::move(shown));
+      }
     }
   }
 
@@ -195,23 +210,42 @@ class Warnings {
     return text(catalog, "PackageName");
   }
 
+  // Each package's display name was looked for once, when the warnings were set up.
   void packageName(std::size_t p) {
+    const std::string& why = _namesMissing[p];
+    if (why.empty()) return;
     const std::string& name = _data.packages[p].name;
-    std::string why;
-    if (!catalogDisplayName(name, why).empty()) return;
     knowledge(packagePlace(p) + ".name",
               "package " + quote(name) + " has no display name (" + why + "): it is shown as " + quote(name));
   }
 
+  // A type's few attributes are compared among themselves; a long list goes through a table
+  // of the names seen, kept between types.
+  static constexpr std::size_t kFewAttributes = 24;
+
   void repeatedAttributes(std::size_t p, std::size_t t) {
     const auto& attributes = _data.packages[p].types[t].attributes;
-    std::unordered_map<std::string, std::size_t> first;
-    for (std::size_t a = 0; a < attributes.size(); ++a) {
-      const auto [seen, inserted] = first.try_emplace(attributes[a].name, a);
-      if (inserted) continue;
+    const auto report = [&](std::size_t a, std::size_t first) {
       const std::string place = typePlace(p, t) + ".attributes";
       knowledge(at(place, a) + ".name", "attribute " + quote(attributes[a].name) + " repeated (first at " +
-                                            at(place, seen->second) + "): only the first is shown");
+                                            at(place, first) + "): only the first is shown");
+    };
+    if (attributes.size() <= kFewAttributes) {
+      _attributeHashes.clear();
+      for (const auto& attribute : attributes) _attributeHashes.push_back(std::hash<std::string>{}(attribute.name));
+      for (std::size_t a = 1; a < attributes.size(); ++a) {
+        for (std::size_t b = 0; b < a; ++b) {
+          if (_attributeHashes[b] != _attributeHashes[a] || attributes[b].name != attributes[a].name) continue;
+          report(a, b);
+          break;
+        }
+      }
+      return;
+    }
+    _firstAttributes.clear();
+    for (std::size_t a = 0; a < attributes.size(); ++a) {
+      const auto [seen, inserted] = _firstAttributes.try_emplace(attributes[a].name, a);
+      if (!inserted) report(a, seen->second);
     }
   }
 
@@ -343,6 +377,9 @@ class Warnings {
   const KnowledgeBaseData& _data;
   std::unordered_map<std::string, std::size_t> _packages;
   std::vector<std::string> _displayNames;
+  std::vector<std::string> _namesMissing;  // by package: why it has no display name, or ""
+  std::unordered_map<std::string_view, std::size_t> _firstAttributes;
+  std::vector<std::size_t> _attributeHashes;
   std::size_t _typeCount = 0;
   std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _methods;
   std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _functions;

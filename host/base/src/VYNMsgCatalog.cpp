@@ -1,16 +1,21 @@
 #include "VYNMsgCatalog.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <system_error>
+#include <unordered_set>
 
 #include "VYNFileBeneath.h"
 #include "VYNTextEscape.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 #ifndef VYN_RESOURCE_DIR
 #define VYN_RESOURCE_DIR "share/VYNLQBrowser/resources"
@@ -34,6 +39,16 @@ struct CatalogState {
   std::uintmax_t maxBytes = VYNCatalogRoots::kDefaultMaxCatalogBytes;
   // Parsed catalogs by (kind, name); a null entry remembers that none was found.
   std::map<std::pair<int, std::string>, std::shared_ptr<const VYNCatalogRoots::Texts>> cache;
+  // The names in each catalog folder (a root's msg or rsc) as last listed, with the folder's
+  // identity and time of change then, so that a name it does not hold is known to be missing
+  // without opening anything.
+  struct Listing {
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec changed {};
+    std::unordered_set<std::string> names;
+  };
+  std::map<std::filesystem::path, Listing> listings;
 };
 
 CatalogState& state() {
@@ -122,6 +137,40 @@ std::shared_ptr<const VYNCatalogRoots::Texts> readCatalog(const std::filesystem:
   return nullptr;
 }
 
+// How long a catalog folder stays unchanged before its listing is trusted, in seconds.
+constexpr time_t kSettledSeconds = 2;
+
+// Whether the catalog folder `folder` surely holds no file `file`: it is a real folder (no
+// link) that may be searched, unchanged since it was listed, and the listing lacks the name.
+// Anything else (a link, an unreadable folder) answers false, and the file is
+// looked for as usual, which also says what is wrong with it.
+bool surelyMissing(CatalogState& s, const std::filesystem::path& folder, const std::string& file) {
+  struct stat status {};
+  // No folder there, or no root at all: no catalog to find, and nothing wrong to tell.
+  if (::lstat(folder.c_str(), &status) != 0) return errno == ENOENT || errno == ENOTDIR;
+  if (!S_ISDIR(status.st_mode) || ::access(folder.c_str(), R_OK | X_OK) != 0) return false;
+  // A folder changed a moment ago may change again within the same tick of its clock, which
+  // its time of change would not show: it is not listed until it has been still a while.
+  struct timespec now {};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0 || now.tv_sec - status.st_mtim.tv_sec < kSettledSeconds) return false;
+  CatalogState::Listing& listing = s.listings[folder];
+  if (listing.device != status.st_dev || listing.inode != status.st_ino ||
+      listing.changed.tv_sec != status.st_mtim.tv_sec || listing.changed.tv_nsec != status.st_mtim.tv_nsec) {
+    listing.names.clear();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+      listing.names.insert(entry->path().filename().string());
+    if (error) {
+      s.listings.erase(folder);
+      return false;
+    }
+    listing.device = status.st_dev;
+    listing.inode = status.st_ino;
+    listing.changed = status.st_mtim;
+  }
+  return !listing.names.contains(file);
+}
+
 }  // namespace
 
 std::vector<std::filesystem::path> VYNCatalogRoots::Roots() { return initialised().roots; }
@@ -130,6 +179,7 @@ void VYNCatalogRoots::Prepend(const std::filesystem::path& root) {
   CatalogState& s = initialised();
   s.roots.insert(s.roots.begin(), root);
   s.cache.clear();
+  s.listings.clear();
 }
 
 bool VYNCatalogRoots::Remove(const std::filesystem::path& root) {
@@ -138,6 +188,7 @@ bool VYNCatalogRoots::Remove(const std::filesystem::path& root) {
     if (*position != root) continue;
     s.roots.erase(position);
     s.cache.clear();
+    s.listings.clear();
     return true;
   }
   return false;
@@ -148,6 +199,7 @@ void VYNCatalogRoots::Reset() {
   s.roots = startupRoots();
   s.initialised = true;
   s.cache.clear();
+  s.listings.clear();
 }
 
 VYNCatalogRoots::WarningHandler VYNCatalogRoots::SetWarningHandler(WarningHandler handler) {
@@ -160,6 +212,7 @@ VYNCatalogRoots::WarningHandler VYNCatalogRoots::SetWarningHandler(WarningHandle
 void VYNCatalogRoots::SetMaxCatalogBytes(std::uintmax_t bytes) {
   state().maxBytes = bytes;
   state().cache.clear();
+  state().listings.clear();
 }
 
 std::uintmax_t VYNCatalogRoots::MaxCatalogBytes() { return state().maxBytes; }
@@ -178,8 +231,10 @@ std::shared_ptr<const VYNCatalogRoots::Texts> VYNCatalogRoots::Find(Kind kind, c
   if (auto cached = s.cache.find(key); cached != s.cache.end()) return cached->second;
   const char* folder = kind == Kind::Message ? "msg" : "rsc";
   std::shared_ptr<const Texts> texts;
+  const std::string file = name + ".json";
   for (const auto& root : s.roots) {
-    const std::filesystem::path relative = std::filesystem::path(folder) / (name + ".json");
+    if (surelyMissing(s, root / folder, file)) continue;
+    const std::filesystem::path relative = std::filesystem::path(folder) / file;
     std::string problem;
     texts = readCatalog(root, relative, s.maxBytes, problem);
     if (texts != nullptr) break;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -89,6 +90,41 @@ TEST_F(HostCatalogTest, ResourceCatalogAnswersItsTexts) {
   EXPECT_EQ(title, kText);
   VYNMsgCatalog messages;
   EXPECT_EQ(messages.LoadMsgCatalog("VYNPackage"), 0);
+}
+
+// A folder that has stood still is listed once, and a name it lacks is missing without a
+// look at the file: a catalog written there afterwards is still found, and so is one beside a
+// folder that is a link, or a root without a catalog folder at all.
+TEST_F(HostCatalogTest, CatalogsWrittenAfterAMissAreFound) {
+  const auto settle = [](const fs::path& folder) {
+    fs::last_write_time(folder, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  };
+  WriteCatalog(root, Kind::Message, "First", R"({"k": "first"})");
+  settle(root / "msg");
+  const fs::path linked = temp.Path() / "linked";
+  fs::create_directories(linked / "real" / "msg");
+  fs::create_directory_symlink("real/msg", linked / "msg");
+  settle(linked / "real" / "msg");
+  const fs::path bare = temp.Path() / "bare";
+  fs::create_directories(bare);
+  VYNCatalogRoots::Prepend(bare);
+  VYNCatalogRoots::Prepend(linked);
+  VYNCatalogRoots::Prepend(root);
+  EXPECT_EQ(VYNCatalogRoots::Find(Kind::Message, "Second"), nullptr);
+  ASSERT_NE(VYNCatalogRoots::Find(Kind::Message, "First"), nullptr);
+  WriteCatalog(root, Kind::Message, "Third", R"({"k": "third"})");
+  const auto third = VYNCatalogRoots::Find(Kind::Message, "Third");
+  ASSERT_NE(third, nullptr);
+  EXPECT_EQ(third->at("k"), "third");
+  // Settled again after the write: listed anew, since its time of change moved.
+  WriteCatalog(root, Kind::Message, "Fourth", R"({"k": "fourth"})");
+  settle(root / "msg");
+  ASSERT_NE(VYNCatalogRoots::Find(Kind::Message, "Fourth"), nullptr);
+  WriteCatalog(linked / "real", Kind::Message, "Linked", R"({"k": "linked"})");
+  settle(linked / "real" / "msg");
+  ASSERT_NE(VYNCatalogRoots::Find(Kind::Message, "Linked"), nullptr);
+  WriteCatalog(bare, Kind::Message, "Bare", R"({"k": "bare"})");
+  ASSERT_NE(VYNCatalogRoots::Find(Kind::Message, "Bare"), nullptr);
 }
 
 TEST_F(HostCatalogTest, AbsentCatalogAnswersZeroAndEmptyMessages) {
