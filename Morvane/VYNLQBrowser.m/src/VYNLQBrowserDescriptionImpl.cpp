@@ -674,9 +674,17 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addMethodEntr
     co_await addMethodEntry(ioContext.factory, *ioContext.description, iFeatureType, signature);
 }
 
+VYNLQBrowserTypeLookups::Found& VYNLQBrowserDescriptionImpl::lookupOf(FeatureTypeLoadContext& iContext,
+                                                                       const VYNIType_var& iType) const {
+  return iContext.factory->lookups().of(iType->GetImpl(0), _knowledgeGeneration);
+}
+
 VYNLQBrowserDictionnary_var VYNLQBrowserDescriptionImpl::dictionaryOfType(FeatureTypeLoadContext& iContext,
                                                                           const VYNIType_var& iType,
-                                                                          const VYNUnicodeString& iName) {
+                                                                          const VYNUnicodeString& iName,
+                                                                          VYNLQBrowserTypeLookups::Found& ioKnown) {
+  // The factory keeps the dictionary it answered under its name for as long as it lives.
+  if (ioKnown.dictionary != nullptr) return VYNLQBrowserDictionnary_var(ioKnown.dictionary);
   // A type belongs to the one package that declares it, which the host finds by name. The
   // host's answers do not change while the index lives: they are kept per host type.
   VYNLQBrowserKnowledgeIndex& knowledge = *iContext.knowledge;
@@ -693,27 +701,45 @@ VYNLQBrowserDictionnary_var VYNLQBrowserDescriptionImpl::dictionaryOfType(Featur
         cached->second = static_cast<int>(position->second);
     }
   }
+  VYNLQBrowserDictionnary_var dictionary;
   if (cached->second >= 0) {
     const std::size_t position = static_cast<std::size_t>(cached->second);
-    auto dictionary = VYNLQBrowserDictionnary_var::Adopt(iContext.factory->getVYNLQBrowserDictionnary(
+    dictionary = VYNLQBrowserDictionnary_var::Adopt(iContext.factory->getVYNLQBrowserDictionnary(
         *iContext.description, knowledge.displayNames[position], knowledge.packages[cached->second + 1]));
-    if (!!dictionary) return dictionary;
   }
-  return VYNLQBrowserDictionnary_var::Adopt(
-      iContext.factory->getVYNLQBrowserDictionnary(*iContext.description, "DefaultPackage", "DefaultPackage"));
+  if (!dictionary)
+    dictionary = VYNLQBrowserDictionnary_var::Adopt(
+        iContext.factory->getVYNLQBrowserDictionnary(*iContext.description, "DefaultPackage", "DefaultPackage"));
+  ioKnown.dictionary = dictionary;
+  return dictionary;
+}
+
+VYNLQBrowserCompositeType_var VYNLQBrowserDescriptionImpl::knownEntry(VYNLQBrowserDictionnary* iDictionary,
+                                                                     const VYNUnicodeString& iName,
+                                                                     VYNLQBrowserTypeLookups::Found& ioKnown) {
+  // A dictionary keeps the first entry under a key, and has been filled once it has one.
+  if (ioKnown.entry != nullptr) return VYNLQBrowserCompositeType_var(ioKnown.entry);
+  VYNLQBrowserCompositeType_var entry = entryOf(iDictionary, iName);
+  if (!!entry) {
+    ioKnown.entry = entry;
+    ioKnown.entryIsFeatureType = entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName());
+  }
+  return entry;
 }
 
 bool VYNLQBrowserDescriptionImpl::findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
                                                        FeatureTypeLookup& oLookup) {
   oLookup = FeatureTypeLookup();
   if (!iHostType) return true;
-  iHostType->GetName(oLookup.name);
-  oLookup.dictionary = dictionaryOfType(iContext, iHostType, oLookup.name);
-  if (!oLookup.dictionary) return true;
-  if (waitsForLoad(oLookup.dictionary)) return false;
-  const VYNLQBrowserCompositeType_var existing = entryOf(oLookup.dictionary, oLookup.name);
-  if (!existing) return false;
-  if (existing->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) oLookup.found = existing;
+  VYNLQBrowserTypeLookups::Found& known = lookupOf(iContext, iHostType);
+  if (known.entry == nullptr) {
+    iHostType->GetName(oLookup.name);
+    oLookup.dictionary = dictionaryOfType(iContext, iHostType, oLookup.name, known);
+    if (!oLookup.dictionary) return true;
+    if (waitsForLoad(oLookup.dictionary)) return false;
+    if (!knownEntry(oLookup.dictionary, oLookup.name, known)) return false;
+  }
+  if (known.entryIsFeatureType) oLookup.found = known.entry;
   return true;
 }
 
@@ -791,8 +817,9 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::buildWaitingC
     if (!_superTypesOnTheWay.contains(superType->GetImpl(0)) || superType->IsaKindOf(highest.hostType)) break;
     VYNUnicodeString superName;
     superType->GetName(superName);
-    const VYNLQBrowserDictionnary_var superDictionary = dictionaryOfType(node, superType, superName);
-    if (!superDictionary || !!entryOf(superDictionary, superName)) break;
+    VYNLQBrowserTypeLookups::Found& superKnown = lookupOf(node, superType);
+    const VYNLQBrowserDictionnary_var superDictionary = dictionaryOfType(node, superType, superName, superKnown);
+    if (!superDictionary || !!knownEntry(superDictionary, superName, superKnown)) break;
     node.hostType = superType;
     node.dictionary = superDictionary;
   }

@@ -15,6 +15,7 @@
 #include "VYNITypeDictionary.h"
 #include "VYNLQBrowserTypeHandles.h"
 #include "VYNLQBrowserSimpleType.h"
+#include "VYNLQBrowserTypeLookups.h"
 #include "VYNMsgCatalog.h"
 #include "VYNPymMethodDictionary.h"
 
@@ -132,9 +133,15 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   TypeTask buildFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
                                       FeatureTypeLookup iLookup);
   StepTask buildWaitingChain(FeatureTypeLoadContext& ioContext);
-  /// The dictionary of the package that declares `iName`, or "DefaultPackage".
+  /// What the factory of `iContext` keeps for `iType` (see VYNLQBrowserTypeLookups).
+  VYNLQBrowserTypeLookups::Found& lookupOf(FeatureTypeLoadContext& iContext, const VYNIType_var& iType) const;
+  /// The dictionary of the package that declares `iName` (the name of `iType`), or
+  /// "DefaultPackage"; `ioKnown` is what the factory keeps for `iType`.
   VYNLQBrowserDictionnary_var dictionaryOfType(FeatureTypeLoadContext& iContext, const VYNIType_var& iType,
-                                               const VYNUnicodeString& iName);
+                                               const VYNUnicodeString& iName, VYNLQBrowserTypeLookups::Found& ioKnown);
+  /// The entry of `iDictionary` under `iName`, kept in `ioKnown` once there is one.
+  static VYNLQBrowserCompositeType_var knownEntry(VYNLQBrowserDictionnary* iDictionary, const VYNUnicodeString& iName,
+                                                  VYNLQBrowserTypeLookups::Found& ioKnown);
   TypeTask methodTarget(FeatureTypeLoadContext& iContext, const VYNIPymSignature_var& iSignature);
   StepTask addMethodEntry(VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
                           const VYNLQBrowserFeatureType_var& iFeatureType, const VYNIPymSignature_var& iSignature);
