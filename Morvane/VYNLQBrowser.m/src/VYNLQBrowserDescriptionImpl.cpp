@@ -611,9 +611,8 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
       {VYNParmDictionary::DimensionType(), VYNLQBrowserSimpleType::String},
   };
   const VYNIType_var featureKind = VYNParmDictionary::FeatureType();
-  // An attribute type's place in `kinds`, or one of these.
-  constexpr signed char kFeatureKind = -1;
-  constexpr signed char kNoKind = -2;
+  // One cast for every member; a handle that holds no feature type fails as its `->` would.
+  VYNLQBrowserFeatureType* const featureType = iFeatureType;
   for (const VYNAttributeInfos& info : infos) {
     if (typeDebugMode() == 0 && !info.IsVisible()) continue;
     const VYNIType_var attributeType = info.Type();
@@ -621,47 +620,58 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
     VYNUnicodeString attributeTypeName;
     attributeType->GetName(attributeTypeName);
 
-    VYNLQBrowserCompositeType_var entry;
-    // The host's answers do not change while the index lives: they are kept per host type.
-    const auto [cachedKind, isNewKind] =
-        ioContext.knowledge->kindOfAttributeType.try_emplace(attributeType->GetImpl(0), kNoKind);
-    if (isNewKind) {
+    // The host's answers do not change while its knowledge base stays open: the kind is kept
+    // per host type with what the loaders found for it.
+    VYNLQBrowserTypeLookups::Found& known = lookupOf(ioContext, attributeType);
+    if (known.kind == VYNLQBrowserTypeLookups::kKindUnknown) {
+      known.kind = VYNLQBrowserTypeLookups::kNoKind;
       const Kind* kind = std::find_if(std::begin(kinds), std::end(kinds),
                                       [&](const Kind& k) { return !!k.type && attributeType->IsaKindOf(k.type); });
       if (kind != std::end(kinds))
-        cachedKind->second = static_cast<signed char>(kind - std::begin(kinds));
+        known.kind = static_cast<signed char>(kind - std::begin(kinds));
       else if (!!featureKind && attributeType->IsaKindOf(featureKind))
-        cachedKind->second = kFeatureKind;
+        known.kind = VYNLQBrowserTypeLookups::kFeatureKind;
     }
-    const signed char kindIndex = cachedKind->second;
+    const signed char kindIndex = known.kind;
+    // The entry made, with its reference, and the same as a browser type.
+    VYNLQBrowserCompositeType_var entry;
+    VYNLQBrowserCompositeType* made = nullptr;
     if (kindIndex >= 0) {
-      entry = VYNLQBrowserSimpleType_var::Adopt(ioContext.factory->getVYNLQBrowserSimpleType(
-          *ioContext.description, attributeTypeName, kinds[kindIndex].valueType, "", ""));
-    } else if (kindIndex == kFeatureKind) {
+      VYNLQBrowserSimpleType* simple = ioContext.factory->getVYNLQBrowserSimpleType(
+          *ioContext.description, attributeTypeName, kinds[kindIndex].valueType, "", "");
+      made = simple;
+      entry = VYNLQBrowserSimpleType_var::Adopt(simple);
+    } else if (kindIndex == VYNLQBrowserTypeLookups::kFeatureKind) {
       // Most attributes refer to a type already built: that answer needs no loader of its own.
+      // Either way a type found is a feature type.
       FeatureTypeLookup lookup;
       VYNLQBrowserType_var found;
-      if (findBuiltFeatureType(ioContext, attributeType, lookup))
-        found = lookup.found;
+      if (findBuiltFeatureType(ioContext, attributeType, lookup, known))
+        found = std::move(lookup.found);
       else
         found = co_await buildFeatureTypeInPackages(ioContext, attributeType, std::move(lookup));
-      VYNLQBrowserFeatureType_var target = found;
-      if (!!target && target->IsAKindOf(VYNLQBrowserFeatureType::ClassName()))
-        entry = VYNLQBrowserFeatureTypeReference_var::Adopt(
-            ioContext.factory->getVYNLQBrowserFeatureTypeReference(*ioContext.description, attributeTypeName, target));
+      if (!!found) {
+        VYNLQBrowserFeatureTypeReference* reference = ioContext.factory->getVYNLQBrowserFeatureTypeReference(
+            *ioContext.description, attributeTypeName, VYNLQBrowserFeatureType_var(found));
+        made = reference;
+        entry = VYNLQBrowserFeatureTypeReference_var::Adopt(reference);
+      }
     } else {
-      entry = VYNLQBrowserSimpleType_var::Adopt(ioContext.factory->getVYNLQBrowserSimpleType(
-          *ioContext.description, attributeTypeName, VYNLQBrowserSimpleType::String, "", ""));
+      VYNLQBrowserSimpleType* simple = ioContext.factory->getVYNLQBrowserSimpleType(
+          *ioContext.description, attributeTypeName, VYNLQBrowserSimpleType::String, "", "");
+      made = simple;
+      entry = VYNLQBrowserSimpleType_var::Adopt(simple);
     }
-    if (!entry) continue;
+    if (made == nullptr) continue;
     if (iComments != nullptr)
-      entry->setDescription(
+      made->setDescription(
           iComments->GetCatalogMsg(commentKeyStart + info.Name().ConvertToChar() + ".Comment").BuildMessage());
     else
-      entry->setDescription(VYNUnicodeString());
-    if (!info.IsWritable()) entry->SetWriteable(0);
-    if (waitsForLoad(iFeatureType)) co_await ensureLoaded(iFeatureType);
-    iFeatureType->addAttributeTypeForKey(entry, info.Name());
+      made->setDescription(VYNUnicodeString());
+    if (!info.IsWritable()) made->SetWriteable(0);
+    if (waitsForLoad(featureType)) co_await ensureLoaded(iFeatureType);
+    if (featureType == nullptr) ThrowErrorNullVar();
+    featureType->addAttributeTypeForKey(entry, info.Name());
   }
 }
 
@@ -729,17 +739,24 @@ VYNLQBrowserCompositeType_var VYNLQBrowserDescriptionImpl::knownEntry(VYNLQBrows
 
 bool VYNLQBrowserDescriptionImpl::findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
                                                        FeatureTypeLookup& oLookup) {
+  if (!iHostType) {
+    oLookup = FeatureTypeLookup();
+    return true;
+  }
+  return findBuiltFeatureType(iContext, iHostType, oLookup, lookupOf(iContext, iHostType));
+}
+
+bool VYNLQBrowserDescriptionImpl::findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
+                                                       FeatureTypeLookup& oLookup, VYNLQBrowserTypeLookups::Found& ioKnown) {
   oLookup = FeatureTypeLookup();
-  if (!iHostType) return true;
-  VYNLQBrowserTypeLookups::Found& known = lookupOf(iContext, iHostType);
-  if (known.entry == nullptr) {
+  if (ioKnown.entry == nullptr) {
     iHostType->GetName(oLookup.name);
-    oLookup.dictionary = dictionaryOfType(iContext, iHostType, oLookup.name, known);
+    oLookup.dictionary = dictionaryOfType(iContext, iHostType, oLookup.name, ioKnown);
     if (!oLookup.dictionary) return true;
     if (waitsForLoad(oLookup.dictionary)) return false;
-    if (!knownEntry(oLookup.dictionary, oLookup.name, known)) return false;
+    if (!knownEntry(oLookup.dictionary, oLookup.name, ioKnown)) return false;
   }
-  if (known.entryIsFeatureType) oLookup.found = known.entry;
+  if (ioKnown.entryIsFeatureType) oLookup.found = ioKnown.entry;
   return true;
 }
 

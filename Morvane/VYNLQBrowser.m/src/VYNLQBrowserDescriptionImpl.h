@@ -37,9 +37,6 @@ struct VYNLQBrowserKnowledgeIndex {
   /// The position of the package that declares each host type met (by the type's name), or
   /// -1 when it is none of the packages.
   std::unordered_map<VYNBaseUnknown*, int> packageOfType;
-  /// Which standard kind, feature kind or neither each host type met as an attribute's type is
-  /// (see `addAttributeEntries`).
-  std::unordered_map<VYNBaseUnknown*, signed char> kindOfAttributeType;
   bool methodsIndexed = false;
   std::unordered_map<VYNBaseUnknown*, std::vector<VYNIPymSignature_var>> methodsByObjectType;
   bool wholeMethodListAsked = false;
@@ -130,6 +127,9 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   /// The answer of `findFeatureTypeInPackages` when nothing has to be loaded or built for it
   /// (in `oLookup.found`, and true); else false, with where to build it.
   bool findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType, FeatureTypeLookup& oLookup);
+  /// The same for a non-null host type, whose place among the factory's lookups is `ioKnown`.
+  bool findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType, FeatureTypeLookup& oLookup,
+                            VYNLQBrowserTypeLookups::Found& ioKnown);
   TypeTask buildFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
                                       FeatureTypeLookup iLookup);
   StepTask buildWaitingChain(FeatureTypeLoadContext& ioContext);
