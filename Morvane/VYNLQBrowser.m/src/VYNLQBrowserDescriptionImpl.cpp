@@ -613,6 +613,9 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
   const VYNIType_var featureKind = VYNParmDictionary::FeatureType();
   // One cast for every member; a handle that holds no feature type fails as its `->` would.
   VYNLQBrowserFeatureType* const featureType = iFeatureType;
+  // A feature type's members wait only for its first load and for the fill deferred when it
+  // was made: once neither waits, neither comes back.
+  bool loaded = false;
   for (const VYNAttributeInfos& info : infos) {
     if (typeDebugMode() == 0 && !info.IsVisible()) continue;
     const VYNIType_var attributeType = info.Type();
@@ -669,7 +672,10 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
     else
       made->setDescription(VYNUnicodeString());
     if (!info.IsWritable()) made->SetWriteable(0);
-    if (waitsForLoad(featureType)) co_await ensureLoaded(iFeatureType);
+    if (!loaded) {
+      if (waitsForLoad(featureType)) co_await ensureLoaded(iFeatureType);
+      loaded = true;
+    }
     if (featureType == nullptr) ThrowErrorNullVar();
     featureType->addAttributeTypeForKey(entry, info.Name());
   }
