@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -17,6 +18,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "VYNLQReferenceQuery.h"
 #include "VYNLQReferenceText.h"
 #include "VYNKnowledgeSession.h"
 #include "VYNModelSnapshot.h"
@@ -116,25 +118,37 @@ VYNLQReferenceItem itemOf(const VYNModelDictionary& dictionary, Read& read) {
   return item;
 }
 
+// Calls `item(kind, read, member)` for each item that the index makes of a section: the
+// section itself (`member` false), then those of its members that it makes an item of, in
+// their order. Nothing when the section makes none. The section's key is left as it is, for
+// its members' entry.
+template <class Read, class Item>
+void forEachItem(Read& section, Item&& item) {
+  VYNLQReferenceKind kind = VYNLQReferenceKind::Type;
+  if (!section.shown || !referenceKind(section.kind, kind)) return;
+  item(kind, section, false);
+  for (Read& member : section.members) {
+    // A method without a name is listed by the browser ("()") but nothing can call it.
+    if (!referenceKind(member.kind, kind) || (kind == VYNLQReferenceKind::Method && member.name.empty())) continue;
+    item(kind, member, true);
+  }
+}
+
 // The items of one section of `dictionary` and its members, added to `items`; `Read` is
 // `const VYNModelItem` for a kept snapshot, `VYNModelItem` for a section whose texts may be taken.
 template <class Read>
 void addSection(std::vector<VYNLQReferenceItem>& items, const VYNModelDictionary& dictionary, Read& section) {
-  VYNLQReferenceKind kind = VYNLQReferenceKind::Type;
-  if (!section.shown || !referenceKind(section.kind, kind)) return;
-  VYNLQReferenceItem& item = items.emplace_back(itemOf(dictionary, section));
-  item.kind = kind;
-  item.entry = section.key;
-  if (section.hasBase) item.baseType = take(section.baseTypeName);
-  for (Read& member : section.members) {
-    // A method without a name is listed by the browser ("()") but nothing can call it.
-    if (!referenceKind(member.kind, kind) || (kind == VYNLQReferenceKind::Method && member.name.empty())) continue;
-    VYNLQReferenceItem& shown = items.emplace_back(itemOf(dictionary, member));
-    shown.kind = kind;
-    shown.entry = section.key;
-    shown.attribute = take(member.key);
-    shown.featureTypeReference = member.featureTypeReference;
-  }
+  forEachItem(section, [&](VYNLQReferenceKind kind, Read& read, bool member) {
+    VYNLQReferenceItem& item = items.emplace_back(itemOf(dictionary, read));
+    item.kind = kind;
+    item.entry = section.key;
+    if (!member) {
+      if (section.hasBase) item.baseType = take(section.baseTypeName);
+      return;
+    }
+    item.attribute = take(read.key);
+    item.featureTypeReference = read.featureTypeReference;
+  });
 }
 
 // Adds what a walk of the model hands out to a model of the index. The items are kept in
@@ -170,18 +184,19 @@ class ModelReader final : public VYNModelVisitor {
   std::vector<std::vector<VYNLQReferenceItem>> _chunks;
 };
 
-// The comment that the description line shows, when it says more than the name and the type.
-const std::string* commentOf(const VYNLQReferenceItem& item) {
-  switch (item.kind) {
+// Whether the description line of an item shows a comment, which says more than the name and
+// the type: what a query meets as a description.
+bool describesComment(VYNLQReferenceKind kind, bool featureTypeReference) {
+  switch (kind) {
     case VYNLQReferenceKind::Type:
     case VYNLQReferenceKind::Package:
     case VYNLQReferenceKind::Magnitude:
     case VYNLQReferenceKind::Constant:
-      return &item.description;
+      return true;
     case VYNLQReferenceKind::Attribute:
-      return item.featureTypeReference ? &item.description : nullptr;
+      return featureTypeReference;
     default:
-      return nullptr;
+      return false;
   }
 }
 
@@ -320,9 +335,7 @@ struct TextBlock {
     auto [at, inserted] = positions.try_emplace(text, static_cast<std::uint32_t>(starts.size()));
     if (inserted) {
       starts.push_back(static_cast<std::uint32_t>(block.size()));
-      std::u32string folded = vynref::Fold(text);
-      for (char32_t& c : folded)
-        if (c == U'\0') c = U' ';
+      const std::u32string folded = vynref::FoldText(text);
       block += vynref::Utf8(folded);
       block += '\0';
       std::vector<std::string> met;
@@ -360,9 +373,10 @@ struct TextBlock {
     return std::string_view(block).substr(starts[i], end - starts[i]);
   }
 
-  // Calls `found` with the items of every text that holds `query`, texts in ascending order.
+  // Calls `found` with the items of every text that holds `prepared`, texts in ascending order.
   template <class Found>
-  void search(std::string_view query, Found&& found) const {
+  void search(const vynref::Query& prepared, Found&& found) const {
+    const std::string_view query = prepared.Bytes();
     if (query.empty() || starts.empty()) return;
     const std::vector<QueryWord> parts = queryWords(query);
     if (parts.empty()) {
@@ -389,7 +403,7 @@ struct TextBlock {
       if (bestTexts == 0) return;
     }
     const auto check = [&](std::uint32_t i) {
-      if (text(i).find(query) != std::string_view::npos) found(items(i));
+      if (prepared.InFoldedText(text(i))) found(items(i));
     };
     if (best.size() == 1) {
       for (std::uint32_t i : words.textsOf(best.front())) check(i);
@@ -599,8 +613,8 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
       t.signatures.add(item.signature, i);
       for (const std::string& word : namedTypes(item)) t.signaturesByType[word].push_back(i);
     }
-    if (const std::string* comment = commentOf(item); comment != nullptr && !comment->empty())
-      t.comments.add(*comment, i);
+    if (describesComment(item.kind, item.featureTypeReference) && !item.description.empty())
+      t.comments.add(item.description, i);
     if (item.kind == VYNLQReferenceKind::Type) {
       t.typesByName[item.entry].push_back(i);
       if (!item.baseType.empty()) t.subtypesByBase[item.baseType].push_back(i);
@@ -663,19 +677,7 @@ const std::vector<VYNLQReferenceDictionary>& VYNLQReferenceIndex::Dictionaries()
 
 namespace {
 
-constexpr std::uint8_t kNoMatch = 0xFF;
-
-std::uint8_t nameMatch(const vynref::FoldedNameView& name, std::u32string_view query, std::u32string_view compactQuery) {
-  // Every way of meeting a name also finds the query's letters in order in it.
-  if (!vynref::IsSubsequence(compactQuery, name.compact)) return kNoMatch;
-  const std::u32string_view folded = name.folded;
-  if (folded == query) return static_cast<std::uint8_t>(VYNLQReferenceMatch::ExactName);
-  if (folded.starts_with(query)) return static_cast<std::uint8_t>(VYNLQReferenceMatch::NamePrefix);
-  if (vynref::MatchesPartPrefixes(name, compactQuery)) return static_cast<std::uint8_t>(VYNLQReferenceMatch::WordPrefix);
-  if (folded.find(query) != std::u32string_view::npos)
-    return static_cast<std::uint8_t>(VYNLQReferenceMatch::NameSubstring);
-  return static_cast<std::uint8_t>(VYNLQReferenceMatch::NameSubsequence);
-}
+using vynref::kNoMatch;
 
 // The best match of each item met so far, and the items met, in the order first met. The
 // table of best matches is the thread's, kept from one query to the next and given back with
@@ -708,28 +710,6 @@ class Marks {
     return shared;
   }
 };
-
-std::u32string trimmed(std::u32string text) {
-  auto blank = [](char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && blank(text.back())) text.pop_back();
-  std::size_t start = 0;
-  while (start < text.size() && blank(text[start])) ++start;
-  return text.substr(start);
-}
-
-// A query folded, and the same with nothing but its letters and digits.
-struct PreparedQuery {
-  std::u32string folded;
-  std::u32string compact;
-};
-
-// A query without any letter or digit, or longer than every text of the index, meets nothing.
-bool prepare(std::string_view query, std::size_t longestText, PreparedQuery& prepared) {
-  prepared.folded = trimmed(vynref::Fold(query));
-  for (char32_t c : prepared.folded)
-    if (vynref::IsWordCharacter(c)) prepared.compact += c;
-  return !prepared.compact.empty() && prepared.compact.size() <= longestText;
-}
 
 // Ranks hits given as keys (the match above the item's position) and keeps at most `limit`
 // (0: all) of them; `keep` tells whether a hit is kept, in the order of rank.
@@ -766,21 +746,16 @@ std::vector<VYNLQReferenceHit> rankedHits(std::vector<std::uint64_t>& keys, cons
 std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view query, std::size_t limit) const {
   const Tables& t = *_tables;
   std::vector<VYNLQReferenceHit> hits;
-  PreparedQuery prepared;
-  if (!prepare(query, t.longestText, prepared)) return hits;
-  const std::u32string& folded = prepared.folded;
-  const std::u32string& compact = prepared.compact;
+  vynref::Query prepared;
+  if (!prepared.Prepare(query, t.longestText)) return hits;
   Marks marks(t.items.size());
   for (std::size_t i = 0; i < t.names.size(); ++i)
-    if (const std::uint8_t match = nameMatch(t.names[i], folded, compact); match != kNoMatch)
+    if (const std::uint8_t match = prepared.MatchName(t.names[i]); match != kNoMatch)
       marks.mark(t.names.itemsOf(i), match);
-  std::string bytes;
-  for (char c : vynref::Utf8(folded))
-    if (c != '\0') bytes += c;
-  t.signatures.search(bytes, [&](std::span<const std::uint32_t> items) {
+  t.signatures.search(prepared, [&](std::span<const std::uint32_t> items) {
     marks.mark(items, static_cast<std::uint8_t>(VYNLQReferenceMatch::Signature));
   });
-  t.comments.search(bytes, [&](std::span<const std::uint32_t> items) {
+  t.comments.search(prepared, [&](std::span<const std::uint32_t> items) {
     marks.mark(items, static_cast<std::uint8_t>(VYNLQReferenceMatch::Description));
   });
   // Items are kept in the order of ties: the hits are the items met, by best match, then by
@@ -821,13 +796,13 @@ std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view quer
 std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::SearchCompletions(std::string_view query, bool member,
                                                                       std::size_t limit) const {
   const Tables& t = *_tables;
-  PreparedQuery prepared;
-  if (!prepare(query, t.longestText, prepared)) return {};
+  vynref::Query prepared;
+  if (!prepared.Prepare(query, t.longestText)) return {};
   const FirstOfEachText& firsts = t.completions[member ? 0 : 1];
   std::vector<std::uint64_t> keys;
   for (std::size_t i = 0; i < t.names.size(); ++i) {
     if (firsts.at[i] == firsts.at[i + 1]) continue;
-    if (const std::uint8_t match = nameMatch(t.names[i], prepared.folded, prepared.compact); match != kNoMatch)
+    if (const std::uint8_t match = prepared.MatchName(t.names[i]); match != kNoMatch)
       for (std::uint32_t item : firsts.of(i)) keys.push_back(std::uint64_t{match} << 32 | item);
   }
   // Different names may still put the same text (a unit puts its magnitude's key).
@@ -840,14 +815,13 @@ std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::SearchCompletions(std::strin
 std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::MatchNames(std::string_view query,
                                                                const std::vector<const VYNLQReferenceItem*>& items) const {
   const Tables& t = *_tables;
-  PreparedQuery prepared;
-  if (!prepare(query, t.longestText, prepared)) return {};
+  vynref::Query prepared;
+  if (!prepared.Prepare(query, t.longestText)) return {};
   std::vector<std::uint64_t> keys;
   for (const VYNLQReferenceItem* item : items) {
     if (t.items.empty() || item < t.items.data() || item >= t.items.data() + t.items.size()) continue;
     const auto position = static_cast<std::uint32_t>(item - t.items.data());
-    if (const std::uint8_t match = nameMatch(t.names[t.names.nameOfItem[position]], prepared.folded, prepared.compact);
-        match != kNoMatch)
+    if (const std::uint8_t match = prepared.MatchName(t.names[t.names.nameOfItem[position]]); match != kNoMatch)
       keys.push_back(std::uint64_t{match} << 32 | position);
   }
   return rankedHits(keys, t.items, 0, [](const VYNLQReferenceHit&) { return true; });
@@ -925,4 +899,217 @@ VYNLQReferenceUses VYNLQReferenceIndex::UsedBy(std::string_view typeName, bool i
       if (member->kind == VYNLQReferenceKind::Method) uses.methods.push_back(member);
   uses.signatures = itemsOf(t.signaturesByType, name);
   return uses;
+}
+
+namespace {
+
+// The places (dictionary, section key, sub-section key) of the items a walk has read, so that
+// the walk keeps, as the index does, only the first item read at each place. The browser's
+// tables have unique keys, so a walk of the browser meets each place once; a snapshot made
+// otherwise may list a dictionary or a section twice, and then the keys of the members of the
+// section's earlier lists decide: they are kept, in blocks, behind the section's place.
+class PlacesMet {
+ public:
+  /// Takes a section's place and the keys of the items of its members, in order; `first` tells
+  /// for each member whether it is the first item of its place. Answers whether the section's
+  /// own place is new.
+  bool Take(std::string_view dictionary, std::string_view section, std::span<const std::string_view> keys,
+            std::vector<char>& first) {
+    first.assign(keys.size(), 1);
+    // Within the section: a key that comes again, or an empty one, which is the section's place.
+    if (keys.size() > 1) {
+      _order.resize(keys.size());
+      std::iota(_order.begin(), _order.end(), 0u);
+      std::stable_sort(_order.begin(), _order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
+      for (std::size_t i = 1; i < _order.size(); ++i)
+        if (keys[_order[i]] == keys[_order[i - 1]]) first[_order[i]] = 0;
+    }
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i].empty()) first[i] = 0;
+    auto [at, isNew] = _sections.try_emplace(placeOf(dictionary, section), kNone);
+    for (std::uint32_t list = at->second; list != kNone; list = _lists[list].previous)
+      for (std::size_t i = 0; i < keys.size(); ++i)
+        if (first[i] && holds(_lists[list], keys[i])) first[i] = 0;
+    if (std::find(first.begin(), first.end(), 1) != first.end()) at->second = keep(keys, first, at->second);
+    return isNew;
+  }
+
+ private:
+  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
+  static constexpr std::size_t kChunk = std::size_t{1} << 20;
+
+  // The keys of one list of a section's members: `count` of them in a chunk from `offset`,
+  // each as its length (4 bytes) and its bytes; the section's list before it, or kNone.
+  struct List {
+    std::uint32_t chunk = 0;
+    std::size_t offset = 0;
+    std::uint32_t count = 0;
+    std::uint32_t previous = kNone;
+  };
+
+  std::string placeOf(std::string_view dictionary, std::string_view section) {
+    if (_dictionaryIds.empty() || dictionary != _lastDictionary) {
+      _lastDictionary.assign(dictionary);
+      _lastId = _dictionaryIds.try_emplace(_lastDictionary, static_cast<std::uint32_t>(_dictionaryIds.size())).first->second;
+    }
+    std::string place(sizeof _lastId, '\0');
+    std::memcpy(place.data(), &_lastId, sizeof _lastId);
+    place += section;
+    return place;
+  }
+
+  std::uint32_t keep(std::span<const std::string_view> keys, const std::vector<char>& first, std::uint32_t previous) {
+    std::size_t bytes = 0;
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (first[i]) bytes += sizeof(std::uint32_t) + keys[i].size();
+    if (_chunks.empty() || _chunks.back().size() + bytes > _chunks.back().capacity())
+      _chunks.emplace_back().reserve(std::max(kChunk, bytes));
+    std::string& chunk = _chunks.back();
+    List list{static_cast<std::uint32_t>(_chunks.size() - 1), chunk.size(), 0, previous};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      if (!first[i]) continue;
+      const auto length = static_cast<std::uint32_t>(keys[i].size());
+      chunk.append(reinterpret_cast<const char*>(&length), sizeof length);
+      chunk += keys[i];
+      ++list.count;
+    }
+    _lists.push_back(list);
+    return static_cast<std::uint32_t>(_lists.size() - 1);
+  }
+
+  bool holds(const List& list, std::string_view key) const {
+    const std::string& chunk = _chunks[list.chunk];
+    std::size_t at = list.offset;
+    for (std::uint32_t i = 0; i < list.count; ++i) {
+      std::uint32_t length = 0;
+      std::memcpy(&length, chunk.data() + at, sizeof length);
+      at += sizeof length;
+      if (std::string_view(chunk).substr(at, length) == key) return true;
+      at += length;
+    }
+    return false;
+  }
+
+  std::unordered_map<std::string, std::uint32_t> _dictionaryIds;
+  std::string _lastDictionary;
+  std::uint32_t _lastId = 0;
+  // The list of member keys last kept for each section's place, or kNone.
+  std::unordered_map<std::string, std::uint32_t> _sections;
+  std::vector<List> _lists;
+  std::vector<std::string> _chunks;
+  std::vector<std::uint32_t> _order;
+};
+
+// Where a hit ranks: by match, then in the order of ties.
+struct Rank {
+  std::uint8_t match;
+  std::string_view dictionary, entry, attribute;
+  bool operator<(const Rank& other) const {
+    return std::tie(match, dictionary, entry, attribute) <
+           std::tie(other.match, other.dictionary, other.entry, other.attribute);
+  }
+};
+
+Rank rankOf(const VYNLQReferenceFound& hit) {
+  return {static_cast<std::uint8_t>(hit.match), hit.dictionary, hit.entry, hit.attribute};
+}
+
+// The hits that a walk keeps: all of them, or the best `limit` in a heap with the worst on top.
+class BestHits {
+ public:
+  explicit BestHits(std::size_t limit) : _limit(limit) {}
+  bool Wants(const Rank& rank) const {
+    return _limit == 0 || _hits.size() < _limit || rank < rankOf(_hits.front());
+  }
+  void Add(VYNLQReferenceFound hit) {
+    const auto worse = [](const VYNLQReferenceFound& a, const VYNLQReferenceFound& b) { return rankOf(a) < rankOf(b); };
+    if (_limit == 0) {
+      _hits.push_back(std::move(hit));
+      return;
+    }
+    if (_hits.size() == _limit) {
+      std::pop_heap(_hits.begin(), _hits.end(), worse);
+      _hits.pop_back();
+    }
+    _hits.push_back(std::move(hit));
+    std::push_heap(_hits.begin(), _hits.end(), worse);
+  }
+  std::vector<VYNLQReferenceFound> Sorted() {
+    std::sort(_hits.begin(), _hits.end(),
+              [](const VYNLQReferenceFound& a, const VYNLQReferenceFound& b) { return rankOf(a) < rankOf(b); });
+    return std::move(_hits);
+  }
+
+ private:
+  std::size_t _limit;
+  std::vector<VYNLQReferenceFound> _hits;
+};
+
+// A search as a walk of the model hands out its sections: each item that the index would
+// make is matched by the index's rules as it is read, and only the hits kept are copied.
+class WalkSearch final : public VYNModelVisitor {
+ public:
+  WalkSearch(const vynref::Query& query, std::size_t limit) : _query(query), _hits(limit) {}
+  void OnDictionary(const VYNModelDictionary&) override {}
+  void OnSection(const VYNModelDictionary& dictionary, VYNModelItem& section) override {
+    bool makesItems = false;
+    _keys.clear();
+    forEachItem(section, [&](VYNLQReferenceKind, VYNModelItem& read, bool member) {
+      makesItems = true;
+      if (member) _keys.push_back(read.key);
+    });
+    if (!makesItems) return;
+    const bool sectionIsFirst = _places.Take(dictionary.displayName, section.key, _keys, _first);
+    std::size_t position = 0;
+    forEachItem(section, [&](VYNLQReferenceKind kind, VYNModelItem& read, bool member) {
+      if (!(member ? _first[position++] != 0 : sectionIsFirst)) return;
+      const std::uint8_t match = matchOf(kind, read, member && read.featureTypeReference);
+      const std::string_view attribute = member ? std::string_view(read.key) : std::string_view();
+      if (match == kNoMatch || !_hits.Wants({match, dictionary.displayName, section.key, attribute})) return;
+      // The section's key stays: it is its members' entry.
+      _hits.Add({kind, static_cast<VYNLQReferenceMatch>(match), dictionary.displayName, section.key,
+                 std::string(attribute), std::move(read.name), std::move(read.typeName), std::move(read.signature),
+                 std::move(read.description)});
+    });
+  }
+  std::vector<VYNLQReferenceFound> Finish() { return _hits.Sorted(); }
+
+ private:
+  // The item's best match, as Search marks it from the index's names, signatures and comments.
+  std::uint8_t matchOf(VYNLQReferenceKind kind, const VYNModelItem& read, bool featureTypeReference) const {
+    const std::uint8_t byName = _query.MatchName(read.name);
+    // Every match of a name ranks before the texts'.
+    if (byName != kNoMatch) return byName;
+    if (!read.signature.empty() && _query.InText(read.signature))
+      return static_cast<std::uint8_t>(VYNLQReferenceMatch::Signature);
+    if (describesComment(kind, featureTypeReference) && !read.description.empty() && _query.InText(read.description))
+      return static_cast<std::uint8_t>(VYNLQReferenceMatch::Description);
+    return kNoMatch;
+  }
+
+  const vynref::Query& _query;
+  BestHits _hits;
+  PlacesMet _places;
+  std::vector<std::string_view> _keys;
+  std::vector<char> _first;
+};
+
+}  // namespace
+
+std::vector<VYNLQReferenceFound> VYNLQReferenceIndex::SearchWalk(VYNKnowledgeSession& session, std::string_view query,
+                                                                 std::size_t limit) {
+  vynref::Query prepared;
+  if (!prepared.Prepare(query)) return {};
+  WalkSearch search(prepared, limit);
+  if (!session.Walk(0, search)) return {};
+  return search.Finish();
+}
+
+std::vector<VYNLQReferenceFound> VYNLQReferenceIndex::SearchWalk(const VYNModelSnapshot& snapshot, std::string_view query,
+                                                                 std::size_t limit) {
+  vynref::Query prepared;
+  if (!prepared.Prepare(query)) return {};
+  WalkSearch search(prepared, limit);
+  VYNWalkSnapshot(snapshot, search);
+  return search.Finish();
 }
