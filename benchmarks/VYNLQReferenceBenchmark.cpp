@@ -59,15 +59,26 @@ const VYNLQReferenceIndex* sharedIndex(int packages) {
 
 #define VYN_SIZES ->Arg(10)->Arg(100)->Arg(500)->Arg(1000)
 
+// The knowledge base of state.range(0) packages, opened without a snapshot, so that each walk
+// reads the module's model; false, with the case skipped, when it does not open.
+bool openToWalk(benchmark::State& state, VYNKnowledgeSession& knowledge) {
+  std::vector<std::string> errors;
+  if (knowledge.Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors)) return true;
+  state.SkipWithError("the knowledge base does not open");
+  return false;
+}
+
+// The heap above what was in use before a case: its peak, and what the case keeps.
+void countHeap(benchmark::State& state, std::size_t peak, std::size_t kept) {
+  state.counters["peak MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["kept MB"] = static_cast<double>(kept) / 1e6;
+}
+
 // The browser's whole model read into the index's items as it is walked, then the index made
 // from them, as `vynlq-kb uses` and `export` do.
 void BM_ReferenceBuild(benchmark::State& state) {
   VYNKnowledgeSession knowledge;
-  std::vector<std::string> errors;
-  if (!knowledge.Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors)) {
-    state.SkipWithError("the knowledge base does not open");
-    return;
-  }
+  if (!openToWalk(state, knowledge)) return;
   std::size_t items = 0;
   std::size_t read = 0;
   std::size_t peak = 0;
@@ -86,8 +97,7 @@ void BM_ReferenceBuild(benchmark::State& state) {
   // Above the open knowledge base: the items read (the module's model is gone by then), the
   // peak of reading and indexing, and the finished index with its items.
   state.counters["items MB"] = static_cast<double>(read) / 1e6;
-  state.counters["peak MB"] = static_cast<double>(peak) / 1e6;
-  state.counters["kept MB"] = static_cast<double>(kept) / 1e6;
+  countHeap(state, peak, kept);
 }
 BENCHMARK(BM_ReferenceBuild) VYN_SIZES->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -96,11 +106,7 @@ BENCHMARK(BM_ReferenceBuild) VYN_SIZES->Unit(benchmark::kMillisecond)->Iteration
 // BM_ReferenceBuild's, which reads the same walk into items and indexes them before a query.
 void BM_ReferenceFindWalk(benchmark::State& state) {
   VYNKnowledgeSession knowledge;
-  std::vector<std::string> errors;
-  if (!knowledge.Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors)) {
-    state.SkipWithError("the knowledge base does not open");
-    return;
-  }
+  if (!openToWalk(state, knowledge)) return;
   std::size_t hits = 0;
   std::size_t peak = 0;
   std::size_t kept = 0;
@@ -112,8 +118,7 @@ void BM_ReferenceFindWalk(benchmark::State& state) {
     hits = found.size();
   }
   state.counters["hits"] = static_cast<double>(hits);
-  state.counters["peak MB"] = static_cast<double>(peak) / 1e6;
-  state.counters["kept MB"] = static_cast<double>(kept) / 1e6;
+  countHeap(state, peak, kept);
 }
 BENCHMARK(BM_ReferenceFindWalk) VYN_SIZES->Unit(benchmark::kMillisecond)->Iterations(1);
 
