@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -905,99 +904,43 @@ namespace {
 
 // The places (dictionary, section key, sub-section key) of the items a walk has read, so that
 // the walk keeps, as the index does, only the first item read at each place. The browser's
-// tables have unique keys, so a walk of the browser meets each place once; a snapshot made
-// otherwise may list a dictionary or a section twice, and then the keys of the members of the
-// section's earlier lists decide: they are kept, in blocks, behind the section's place.
+// tables have unique keys: its walk lists each dictionary once and each section key once in
+// its dictionary, and only within a section may two items share a place (a member with an
+// empty key has the section's). A snapshot made otherwise may list a dictionary or a section
+// again: the places then say that they repeat, and the walk's answer is not to be trusted.
 class PlacesMet {
  public:
+  void StartDictionary(std::string_view dictionary) {
+    if (!_dictionaries.emplace(dictionary).second) _repeat = true;
+    _sections.clear();
+  }
   /// Takes a section's place and the keys of the items of its members, in order; `first` tells
-  /// for each member whether it is the first item of its place. Answers whether the section's
-  /// own place is new.
-  bool Take(std::string_view dictionary, std::string_view section, std::span<const std::string_view> keys,
-            std::vector<char>& first) {
+  /// for each member whether it is the first item of its place.
+  void Take(std::string_view section, std::span<const std::string_view> keys, std::vector<char>& first) {
+    if (!_sections.emplace(section).second) _repeat = true;
     first.assign(keys.size(), 1);
-    // Within the section: a key that comes again, or an empty one, which is the section's place.
-    if (keys.size() > 1) {
-      _order.resize(keys.size());
-      std::iota(_order.begin(), _order.end(), 0u);
-      std::stable_sort(_order.begin(), _order.end(), [&](std::uint32_t a, std::uint32_t b) { return keys[a] < keys[b]; });
-      for (std::size_t i = 1; i < _order.size(); ++i)
-        if (keys[_order[i]] == keys[_order[i - 1]]) first[_order[i]] = 0;
-    }
     for (std::size_t i = 0; i < keys.size(); ++i)
       if (keys[i].empty()) first[i] = 0;
-    auto [at, isNew] = _sections.try_emplace(placeOf(dictionary, section), kNone);
-    for (std::uint32_t list = at->second; list != kNone; list = _lists[list].previous)
-      for (std::size_t i = 0; i < keys.size(); ++i)
-        if (first[i] && holds(_lists[list], keys[i])) first[i] = 0;
-    if (std::find(first.begin(), first.end(), 1) != first.end()) at->second = keep(keys, first, at->second);
-    return isNew;
+    if (keys.size() < 2) return;
+    // A key that comes again: the first of each is the one with the lowest position.
+    _order.resize(keys.size());
+    std::iota(_order.begin(), _order.end(), 0u);
+    std::sort(_order.begin(), _order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const int order = keys[a].compare(keys[b]);
+      return order < 0 || (order == 0 && a < b);
+    });
+    for (std::size_t i = 1; i < _order.size(); ++i)
+      if (keys[_order[i]] == keys[_order[i - 1]]) first[_order[i]] = 0;
   }
+  /// Whether a dictionary or a section of a dictionary came twice.
+  bool Repeat() const { return _repeat; }
 
  private:
-  static constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
-  static constexpr std::size_t kChunk = std::size_t{1} << 20;
-
-  // The keys of one list of a section's members: `count` of them in a chunk from `offset`,
-  // each as its length (4 bytes) and its bytes; the section's list before it, or kNone.
-  struct List {
-    std::uint32_t chunk = 0;
-    std::size_t offset = 0;
-    std::uint32_t count = 0;
-    std::uint32_t previous = kNone;
-  };
-
-  std::string placeOf(std::string_view dictionary, std::string_view section) {
-    if (_dictionaryIds.empty() || dictionary != _lastDictionary) {
-      _lastDictionary.assign(dictionary);
-      _lastId = _dictionaryIds.try_emplace(_lastDictionary, static_cast<std::uint32_t>(_dictionaryIds.size())).first->second;
-    }
-    std::string place(sizeof _lastId, '\0');
-    std::memcpy(place.data(), &_lastId, sizeof _lastId);
-    place += section;
-    return place;
-  }
-
-  std::uint32_t keep(std::span<const std::string_view> keys, const std::vector<char>& first, std::uint32_t previous) {
-    std::size_t bytes = 0;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-      if (first[i]) bytes += sizeof(std::uint32_t) + keys[i].size();
-    if (_chunks.empty() || _chunks.back().size() + bytes > _chunks.back().capacity())
-      _chunks.emplace_back().reserve(std::max(kChunk, bytes));
-    std::string& chunk = _chunks.back();
-    List list{static_cast<std::uint32_t>(_chunks.size() - 1), chunk.size(), 0, previous};
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      if (!first[i]) continue;
-      const auto length = static_cast<std::uint32_t>(keys[i].size());
-      chunk.append(reinterpret_cast<const char*>(&length), sizeof length);
-      chunk += keys[i];
-      ++list.count;
-    }
-    _lists.push_back(list);
-    return static_cast<std::uint32_t>(_lists.size() - 1);
-  }
-
-  bool holds(const List& list, std::string_view key) const {
-    const std::string& chunk = _chunks[list.chunk];
-    std::size_t at = list.offset;
-    for (std::uint32_t i = 0; i < list.count; ++i) {
-      std::uint32_t length = 0;
-      std::memcpy(&length, chunk.data() + at, sizeof length);
-      at += sizeof length;
-      if (std::string_view(chunk).substr(at, length) == key) return true;
-      at += length;
-    }
-    return false;
-  }
-
-  std::unordered_map<std::string, std::uint32_t> _dictionaryIds;
-  std::string _lastDictionary;
-  std::uint32_t _lastId = 0;
-  // The list of member keys last kept for each section's place, or kNone.
-  std::unordered_map<std::string, std::uint32_t> _sections;
-  std::vector<List> _lists;
-  std::vector<std::string> _chunks;
+  std::unordered_set<std::string> _dictionaries;
+  // The section keys of the current dictionary.
+  std::unordered_set<std::string> _sections;
   std::vector<std::uint32_t> _order;
+  bool _repeat = false;
 };
 
 // Where a hit ranks: by match, then in the order of ties.
@@ -1050,8 +993,9 @@ class BestHits {
 class WalkSearch final : public VYNModelVisitor {
  public:
   WalkSearch(const vynref::Query& query, std::size_t limit) : _query(query), _hits(limit) {}
-  void OnDictionary(const VYNModelDictionary&) override {}
+  void OnDictionary(const VYNModelDictionary& dictionary) override { _places.StartDictionary(dictionary.displayName); }
   void OnSection(const VYNModelDictionary& dictionary, VYNModelItem& section) override {
+    if (_places.Repeat()) return;
     bool makesItems = false;
     _keys.clear();
     forEachItem(section, [&](VYNLQReferenceKind, VYNModelItem& read, bool member) {
@@ -1059,10 +1003,11 @@ class WalkSearch final : public VYNModelVisitor {
       if (member) _keys.push_back(read.key);
     });
     if (!makesItems) return;
-    const bool sectionIsFirst = _places.Take(dictionary.displayName, section.key, _keys, _first);
+    _places.Take(section.key, _keys, _first);
+    if (_places.Repeat()) return;
     std::size_t position = 0;
     forEachItem(section, [&](VYNLQReferenceKind kind, VYNModelItem& read, bool member) {
-      if (!(member ? _first[position++] != 0 : sectionIsFirst)) return;
+      if (member && !_first[position++]) return;
       const std::uint8_t match = matchOf(kind, read, member && read.featureTypeReference);
       const std::string_view attribute = member ? std::string_view(read.key) : std::string_view();
       if (match == kNoMatch || !_hits.Wants({match, dictionary.displayName, section.key, attribute})) return;
@@ -1072,7 +1017,12 @@ class WalkSearch final : public VYNModelVisitor {
                  std::move(read.description)});
     });
   }
-  std::vector<VYNLQReferenceFound> Finish() { return _hits.Sorted(); }
+  /// The hits, best first; none, and `trusted` false, where the model listed a dictionary or a
+  /// section twice.
+  std::vector<VYNLQReferenceFound> Finish(bool& trusted) {
+    trusted = !_places.Repeat();
+    return trusted ? _hits.Sorted() : std::vector<VYNLQReferenceFound>();
+  }
 
  private:
   // The item's best match, as Search marks it from the index's names, signatures and comments.
@@ -1094,22 +1044,50 @@ class WalkSearch final : public VYNModelVisitor {
   std::vector<char> _first;
 };
 
+std::vector<VYNLQReferenceFound> foundOf(const std::vector<VYNLQReferenceHit>& hits) {
+  std::vector<VYNLQReferenceFound> found;
+  found.reserve(hits.size());
+  for (const VYNLQReferenceHit& hit : hits) {
+    const VYNLQReferenceItem& item = *hit.item;
+    found.push_back({item.kind, hit.match, item.dictionary, item.entry, item.attribute, item.name, item.typeName,
+                     item.signature, item.description});
+  }
+  return found;
+}
+
+// The hits of `query` in the model that `walk` hands to a visitor (false: no model), and where
+// the model lists a place twice, which no browser does, those of the index that `index` makes
+// of it, which sorts them out.
+template <class Walk, class Index>
+std::vector<VYNLQReferenceFound> searchWalk(std::string_view query, std::size_t limit, Walk&& walk, Index&& index) {
+  vynref::Query prepared;
+  if (!prepared.Prepare(query)) return {};
+  WalkSearch search(prepared, limit);
+  if (!walk(search)) return {};
+  bool trusted = true;
+  std::vector<VYNLQReferenceFound> found = search.Finish(trusted);
+  return trusted ? found : foundOf(index()->Search(query, limit));
+}
+
 }  // namespace
 
 std::vector<VYNLQReferenceFound> VYNLQReferenceIndex::SearchWalk(VYNKnowledgeSession& session, std::string_view query,
                                                                  std::size_t limit) {
-  vynref::Query prepared;
-  if (!prepared.Prepare(query)) return {};
-  WalkSearch search(prepared, limit);
-  if (!session.Walk(0, search)) return {};
-  return search.Finish();
+  return searchWalk(
+      query, limit, [&](VYNModelVisitor& search) { return session.Walk(0, search); },
+      [&] {
+        VYNLQReferenceModel model = ModelOf(session);
+        return FromItems(std::move(model.items), std::move(model.dictionaries));
+      });
 }
 
 std::vector<VYNLQReferenceFound> VYNLQReferenceIndex::SearchWalk(const VYNModelSnapshot& snapshot, std::string_view query,
                                                                  std::size_t limit) {
-  vynref::Query prepared;
-  if (!prepared.Prepare(query)) return {};
-  WalkSearch search(prepared, limit);
-  VYNWalkSnapshot(snapshot, search);
-  return search.Finish();
+  return searchWalk(
+      query, limit,
+      [&](VYNModelVisitor& search) {
+        VYNWalkSnapshot(snapshot, search);
+        return true;
+      },
+      [&] { return FromSnapshot(snapshot); });
 }

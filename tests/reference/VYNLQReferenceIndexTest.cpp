@@ -372,86 +372,94 @@ VYNModelItem Called(VYNModelKind kind, const std::string& key, const std::string
   return line;
 }
 
-// A model that no browser makes but a snapshot may hold: a display name listed twice, a
-// section key twice in one dictionary, a member key twice or empty, hidden sections, lines of
-// no kind, a nameless method, the same names in several dictionaries listed out of order.
-VYNModelSnapshot UnevenSnapshot() {
+// Models that no browser makes but a snapshot may hold. Within its dictionaries and sections:
+// a member key twice or empty, hidden sections and a shown one of the same key after them,
+// lines of no kind, a nameless method, a comment on a feature-typed attribute, the same names
+// in several dictionaries listed out of order.
+VYNModelSnapshot UnevenSections() {
   VYNModelItem owner = Line(VYNModelKind::Attribute, "Owner", "who owns the shape");
   owner.featureTypeReference = true;
   VYNModelItem ghost = Line(VYNModelKind::Type, "Ghost", "", {Line(VYNModelKind::Attribute, "Spook")});
   ghost.shown = false;
+  VYNModelItem blank = Line(VYNModelKind::Attribute, "");
+  blank.name = "Blank";
   VYNModelSnapshot snapshot;
   snapshot.dictionaries = {
       {"Zeta", "Z1",
        {Line(VYNModelKind::Type, "Shape", "a shape of the zeta kind",
              {Line(VYNModelKind::Attribute, "Width"), owner,
               Called(VYNModelKind::Method, "Area()", "Area", "Shape->Area(): Real"),
-              Called(VYNModelKind::Method, "()", "", "Shape->(): Real"), Line(VYNModelKind::Attribute, ""),
+              Called(VYNModelKind::Method, "()", "", "Shape->(): Real"), blank,
               Line(VYNModelKind::Attribute, "Width", "the second width"), Line(VYNModelKind::Other, "Junk")}),
-        Line(VYNModelKind::Type, "Shape", "the shape again",
-             {Line(VYNModelKind::Attribute, "Width", "a later width"), Line(VYNModelKind::Attribute, "Height")}),
-        ghost, Line(VYNModelKind::Other, "Stray", "", {Line(VYNModelKind::Attribute, "Lost")}),
+        ghost, Line(VYNModelKind::Type, "Ghost", "shown this time", {Line(VYNModelKind::Attribute, "Height")}),
+        Line(VYNModelKind::Other, "Stray", "", {Line(VYNModelKind::Attribute, "Lost")}),
         Called(VYNModelKind::Function, "shape(s: Shape): Shape", "shape", "shape(s: Shape): Shape")}},
       {"Alpha", "A",
        {Line(VYNModelKind::Type, "Shape", "the alpha shape", {Line(VYNModelKind::Attribute, "Width")}),
         Line(VYNModelKind::Type, "Épaisseur", "Épaisseur de la pièce"), Line(VYNModelKind::Constant, "PI", "pi"),
         Line(VYNModelKind::Magnitude, "LENGTH", "", {Line(VYNModelKind::Unit, "mm"), Line(VYNModelKind::Unit, "m")})}},
-      {"Zeta", "Z2",
-       {Line(VYNModelKind::Type, "Shape", "a third shape",
-             {Line(VYNModelKind::Attribute, "Height", "a later height"), Line(VYNModelKind::Attribute, "Depth"),
-              Line(VYNModelKind::Attribute, "Spook", "not the ghost's")}),
-        Line(VYNModelKind::Type, "Zebra"), Line(VYNModelKind::Type, "Ghost", "shown this time")}},
       {"Mid", "M", {Line(VYNModelKind::Type, "AreaShape", "", {Line(VYNModelKind::Method, "Shape")})}},
   };
   return snapshot;
 }
 
-TEST(SearchWalkSnapshotTest, AnswersAsTheIndexWhereTheModelRepeatsItself) {
-  const VYNModelSnapshot snapshot = UnevenSnapshot();
-  const std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::FromSnapshot(snapshot);
+// The same with a display name listed twice and a section key twice in one dictionary: the
+// first item read at each place is the one kept.
+VYNModelSnapshot RepeatedPlaces() {
+  VYNModelSnapshot snapshot = UnevenSections();
+  std::vector<VYNModelItem>& zeta = snapshot.dictionaries[0].entries;
+  zeta.insert(zeta.begin() + 1, Line(VYNModelKind::Type, "Shape", "the shape again",
+                                     {Line(VYNModelKind::Attribute, "Width", "a later width"),
+                                      Line(VYNModelKind::Attribute, "Depth")}));
+  snapshot.dictionaries.push_back(
+      {"Zeta", "Z2",
+       {Line(VYNModelKind::Type, "Shape", "a third shape",
+             {Line(VYNModelKind::Attribute, "Depth", "a later depth"), Line(VYNModelKind::Attribute, "Spook")}),
+        Line(VYNModelKind::Type, "Zebra")}});
+  return snapshot;
+}
+
+TEST(SearchWalkSnapshotTest, AnswersAsTheIndexWhereTheModelRepeatsAPlace) {
   struct Case {
     const char* query;
-    std::vector<std::string> hits;  // the places of all hits, when the case names them
+    std::vector<std::string> sections, repeated;  // the places of all hits, when the case names them
   };
   const Case cases[] = {
-      // The first item read at each place is the one kept: the first Width of Zeta's Shape,
-      // Height from its second list, Depth and Spook from the third.
-      {"width", {"Alpha/Shape/Width", "Zeta/Shape/Width"}},
-      {"height", {"Zeta/Shape/Height"}},
-      {"spook", {"Zeta/Shape/Spook"}},
-      {"ghost", {"Zeta/Ghost"}},
-      {"shape", {"Alpha/Shape", "Mid/AreaShape/Shape", "Zeta/Shape", "Zeta/shape(s: Shape): Shape", "Mid/AreaShape",
-                 "Zeta/Shape/Area()", "Zeta/Shape/Owner"}},
-      {"junk", {}},
-      {"stray", {}},
-      {"lost", {}},
-      {"()", {}},
-      {"", {}},
-      {"sh", {}},
-      {"as", {}},
-      {"wdth", {}},
-      {"real", {}},
-      {"owns", {}},
-      {"kind", {}},
-      {"EPAISSEUR", {}},
-      {"pièce", {}},
-      {"m", {}},
-      {"e", {}},
-      {"a", {}},
+      {"width", {"Alpha/Shape/Width", "Zeta/Shape/Width"}, {"Alpha/Shape/Width", "Zeta/Shape/Width"}},
+      {"depth", {}, {"Zeta/Shape/Depth"}},
+      {"spook", {}, {"Zeta/Shape/Spook"}},
+      {"ghost", {"Zeta/Ghost"}, {"Zeta/Ghost"}},
+      {"shape",
+       {"Alpha/Shape", "Mid/AreaShape/Shape", "Zeta/Shape", "Zeta/shape(s: Shape): Shape", "Mid/AreaShape",
+        "Zeta/Shape/Area()", "Zeta/Shape/Owner"},
+       {"Alpha/Shape", "Mid/AreaShape/Shape", "Zeta/Shape", "Zeta/shape(s: Shape): Shape", "Mid/AreaShape",
+        "Zeta/Shape/Area()", "Zeta/Shape/Owner"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string("query \"") + c.query + "\"");
-    const std::vector<VYNLQReferenceHit> all = index->Search(c.query);
-    if (!c.hits.empty()) {
-      std::vector<std::string> places;
-      for (const VYNLQReferenceHit& hit : all)
-        places.push_back(hit.item->dictionary + "/" + hit.item->entry +
-                         (hit.item->attribute.empty() ? "" : "/" + hit.item->attribute));
-      EXPECT_EQ(places, c.hits);
+  // Queries of every kind of match, and some that meet nothing.
+  const char* const more[] = {"blank", "junk", "stray", "lost", "()", "", "sh", "as", "wdth", "real", "owns", "kind",
+                              "EPAISSEUR", "pièce", "m", "e", "a"};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const char* query : more) all.push_back({query, {}, {}});
+  const VYNModelSnapshot sections = UnevenSections();
+  const VYNModelSnapshot repeated = RepeatedPlaces();
+  for (const auto& [snapshot, name] : {std::pair{&sections, "sections"}, std::pair{&repeated, "repeated"}}) {
+    const std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::FromSnapshot(*snapshot);
+    for (const Case& c : all) {
+      SCOPED_TRACE(std::string(name) + ", query \"" + c.query + "\"");
+      const std::vector<VYNLQReferenceHit> hits = index->Search(c.query);
+      const std::vector<std::string>& expected = snapshot == &sections ? c.sections : c.repeated;
+      if (!expected.empty()) {
+        std::vector<std::string> places;
+        for (const VYNLQReferenceHit& hit : hits)
+          places.push_back(hit.item->dictionary + "/" + hit.item->entry +
+                           (hit.item->attribute.empty() ? "" : "/" + hit.item->attribute));
+        EXPECT_EQ(places, expected);
+      }
+      for (std::size_t limit : LimitsAround(hits.size()))
+        EXPECT_EQ(WalkAnswer(VYNLQReferenceIndex::SearchWalk(*snapshot, c.query, limit)),
+                  IndexAnswer(*index, c.query, limit))
+            << "limit " << limit;
     }
-    for (std::size_t limit : LimitsAround(all.size()))
-      EXPECT_EQ(WalkAnswer(VYNLQReferenceIndex::SearchWalk(snapshot, c.query, limit)), IndexAnswer(*index, c.query, limit))
-          << "limit " << limit;
   }
 }
 
