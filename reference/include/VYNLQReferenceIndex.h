@@ -147,7 +147,8 @@ class VYNLQReferenceIndex {
   /// order, without an index: each item is matched as the walk reads it and is dropped at once
   /// unless it is among the best `limit` (0: all) met so far, so that no more than the walk
   /// and the hits kept is ever held. For a single query; an index pays for itself from the
-  /// second. Empty where the session answers no snapshot.
+  /// second. A model that lists a dictionary or a section twice, which no browser's walk does,
+  /// is answered through an index after all. Empty where the session answers no snapshot.
   static std::vector<VYNLQReferenceFound> SearchWalk(VYNKnowledgeSession& session, std::string_view query,
                                                      std::size_t limit = 0);
   /// The same over a snapshot: what FromSnapshot(snapshot)->Search(query, limit) answers.
