@@ -8,6 +8,7 @@
 
 class VYNHashDicVYNLQBrowserCompositeType;
 class VYNLQBrowserFeatureTypeReference;
+struct VYNLQBrowserTypeLookups;
 
 /// The one place where browser types are made, and the process-wide cache of dictionaries
 /// (by displayed name). Feature types are cached inside their dictionary; simple types and
@@ -55,8 +56,14 @@ class ExportedByVYNLQBrowser VYNLQBrowserTypeFactory : public VYNBaseUnknown {
   ~VYNLQBrowserTypeFactory() override;
   HRESULT addDictionnaryForKey(const VYNLQBrowserDictionnary_var& iDictionary, const VYNUnicodeString& iKey);
 
+  // The default description keeps what it finds per host type here, for as long as the
+  // types it found live.
+  friend class VYNLQBrowserDescriptionImpl;
+  VYNLQBrowserTypeLookups& lookups();
+
   static VYNLQBrowserTypeFactory* _globalFactory;
   VYNHashDicVYNLQBrowserCompositeType* _dictionaries;
+  VYNLQBrowserTypeLookups* _lookups = nullptr;
 };
 
 #endif

@@ -1,7 +1,7 @@
 #include "VYNModelWalk.h"
 
-#include <set>
 #include <string>
+#include <unordered_set>
 
 #include "VYNHashDicVYNLQBrowserCompositeType.h"
 #include "VYNKnowledgeBase.h"
@@ -43,8 +43,9 @@ void forEachAttribute(VYNLQBrowserFeatureType* featureType, Read read) {
   VYNModelReleaseTable(table);
 }
 
-// One round: answers whether anything was read for the first time.
-bool readRound(std::set<VYNBaseUnknown*>& read) {
+// One round: answers whether anything was read for the first time. `read` only answers
+// whether an object was met before.
+bool readRound(std::unordered_set<VYNBaseUnknown*>& read) {
   bool readSomething = false;
   for (auto& [name, object] : dictionaries()) {
     VYNLQBrowserDictionnary* dictionary = VYNLQBrowserDictionnary_var(object.Get());
@@ -224,7 +225,7 @@ void VYNWalkModel(VYNILQBrowserDescription_var description, VYNModelVisitor& vis
   if (!description) return;
   description->LoadDictionaries();
   description = VYNILQBrowserDescription_var();
-  std::set<VYNBaseUnknown*> read;
+  std::unordered_set<VYNBaseUnknown*> read;
   while (readRound(read)) {
   }
   // The rounds have read everything once: reading it again adds nothing, so each section can

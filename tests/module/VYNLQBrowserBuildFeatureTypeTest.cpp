@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "VYNKnowledgeBase.h"
+#include "VYNLQBrowserTypeFactory.h"
 #include "VYNLQTestKnowledgeBase.h"
 
 namespace {
@@ -20,6 +22,7 @@ using vyntest::EntryKeys;
 using vyntest::NameOf;
 using vyntest::RegisteredDictionary;
 using vyntest::VYNLQTestKnowledge;
+using vyntest::VYNLQTestKnowledgeBase;
 
 using Strings = std::vector<std::string>;
 
@@ -281,6 +284,45 @@ TEST_F(BuildFeatureTypeTest, EveryWayToATypeAnswersTheSameObject) {
   // Reading again builds nothing new.
   EXPECT_TRUE(Same(Entry("Shapes", "Circle"), circle));
   EXPECT_TRUE(Same(AttributeOf(Entry("Shapes", "Circle"), "Radius"), radius));
+}
+
+// What the loaders found for a host type holds for the factory and the knowledge base of
+// then: the same description, under a new factory or on another knowledge base, finds the
+// types of now.
+TEST_F(BuildFeatureTypeTest, AnAttributeFindsTheTypeOfTheFactoryAndKnowledgeBaseOfNow) {
+  VYNLQTestKnowledge first;
+  first.Package("Shapes").Type("Circle", "Feature").Attribute("Radius", "Length");
+  first.Package("Users").Type("Car", "Feature").Attribute("wheel", "Circle");
+  VYNLQTestKnowledge second;
+  second.Package("Curves").Type("Circle", "Feature").Attribute("Center", "Length");
+  second.Package("Others").Type("Cart", "Feature").Attribute("wheel", "Circle");
+  Open(first);
+  // Written beside the open one, which refuses it.
+  VYNLQTestKnowledgeBase next(second, false);
+  VYNILQBrowserDescription_var description = Load();
+  {
+    VYNLQBrowserCompositeType_var circle = Entry("Shapes", "Circle");
+    EXPECT_EQ(AttributeKeys(AttributeOf(Entry("Users", "Car"), "wheel")), (Strings{"Radius"}));
+
+    VYNLQBrowserTypeFactory::deleteFactory();
+    EXPECT_EQ(description->LoadDictionaries(), S_OK);
+    VYNLQBrowserCompositeType_var again = Entry("Shapes", "Circle");
+    ASSERT_TRUE(!!again);
+    EXPECT_FALSE(Same(again, circle)) << "a new factory builds its own types";
+    VYNLQBrowserCompositeType_var wheel = AttributeOf(Entry("Users", "Car"), "wheel");
+    EXPECT_TRUE(Same(AttributeOf(wheel, "Radius"), AttributeOf(again, "Radius")));
+  }
+
+  // The factory stays while the knowledge base changes under it.
+  VYNKnowledgeBase::Close();
+  std::vector<std::string> errors;
+  ASSERT_TRUE(VYNKnowledgeBase::Open(next.Folder(), errors));
+  EXPECT_EQ(description->LoadDictionaries(), S_OK);
+  EXPECT_EQ(AttributeKeys(AttributeOf(Entry("Others", "Cart"), "wheel")), (Strings{"Center"}));
+  EXPECT_EQ(AttributeKeys(Entry("Curves", "Circle")), (Strings{"Center"}));
+  description = VYNILQBrowserDescription_var();
+  VYNLQBrowserTypeFactory::deleteFactory();
+  VYNKnowledgeBase::Close();
 }
 
 }  // namespace

@@ -611,9 +611,11 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
       {VYNParmDictionary::DimensionType(), VYNLQBrowserSimpleType::String},
   };
   const VYNIType_var featureKind = VYNParmDictionary::FeatureType();
-  // An attribute type's place in `kinds`, or one of these.
-  constexpr signed char kFeatureKind = -1;
-  constexpr signed char kNoKind = -2;
+  // One cast for every member; a handle that holds no feature type fails as its `->` would.
+  VYNLQBrowserFeatureType* const featureType = iFeatureType;
+  // A feature type's members wait only for its first load and for the fill deferred when it
+  // was made: once neither waits, neither comes back.
+  bool loaded = false;
   for (const VYNAttributeInfos& info : infos) {
     if (typeDebugMode() == 0 && !info.IsVisible()) continue;
     const VYNIType_var attributeType = info.Type();
@@ -621,47 +623,61 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addAttributeE
     VYNUnicodeString attributeTypeName;
     attributeType->GetName(attributeTypeName);
 
-    VYNLQBrowserCompositeType_var entry;
-    // The host's answers do not change while the index lives: they are kept per host type.
-    const auto [cachedKind, isNewKind] =
-        ioContext.knowledge->kindOfAttributeType.try_emplace(attributeType->GetImpl(0), kNoKind);
-    if (isNewKind) {
+    // The host's answers do not change while its knowledge base stays open: the kind is kept
+    // per host type with what the loaders found for it.
+    VYNLQBrowserTypeLookups::Found& known = lookupOf(ioContext, attributeType);
+    if (known.kind == VYNLQBrowserTypeLookups::kKindUnknown) {
+      known.kind = VYNLQBrowserTypeLookups::kNoKind;
       const Kind* kind = std::find_if(std::begin(kinds), std::end(kinds),
                                       [&](const Kind& k) { return !!k.type && attributeType->IsaKindOf(k.type); });
       if (kind != std::end(kinds))
-        cachedKind->second = static_cast<signed char>(kind - std::begin(kinds));
+        known.kind = static_cast<signed char>(kind - std::begin(kinds));
       else if (!!featureKind && attributeType->IsaKindOf(featureKind))
-        cachedKind->second = kFeatureKind;
+        known.kind = VYNLQBrowserTypeLookups::kFeatureKind;
     }
-    const signed char kindIndex = cachedKind->second;
+    const signed char kindIndex = known.kind;
+    // The entry made, with its reference, and the same as a browser type.
+    VYNLQBrowserCompositeType_var entry;
+    VYNLQBrowserCompositeType* made = nullptr;
     if (kindIndex >= 0) {
-      entry = VYNLQBrowserSimpleType_var::Adopt(ioContext.factory->getVYNLQBrowserSimpleType(
-          *ioContext.description, attributeTypeName, kinds[kindIndex].valueType, "", ""));
-    } else if (kindIndex == kFeatureKind) {
+      VYNLQBrowserSimpleType* simple = ioContext.factory->getVYNLQBrowserSimpleType(
+          *ioContext.description, attributeTypeName, kinds[kindIndex].valueType, "", "");
+      made = simple;
+      entry = VYNLQBrowserSimpleType_var::Adopt(simple);
+    } else if (kindIndex == VYNLQBrowserTypeLookups::kFeatureKind) {
       // Most attributes refer to a type already built: that answer needs no loader of its own.
+      // Either way a type found is a feature type.
       FeatureTypeLookup lookup;
       VYNLQBrowserType_var found;
-      if (findBuiltFeatureType(ioContext, attributeType, lookup))
-        found = lookup.found;
+      if (findBuiltFeatureType(ioContext, attributeType, lookup, known))
+        found = std::move(lookup.found);
       else
         found = co_await buildFeatureTypeInPackages(ioContext, attributeType, std::move(lookup));
-      VYNLQBrowserFeatureType_var target = found;
-      if (!!target && target->IsAKindOf(VYNLQBrowserFeatureType::ClassName()))
-        entry = VYNLQBrowserFeatureTypeReference_var::Adopt(
-            ioContext.factory->getVYNLQBrowserFeatureTypeReference(*ioContext.description, attributeTypeName, target));
+      if (!!found) {
+        VYNLQBrowserFeatureTypeReference* reference = ioContext.factory->getVYNLQBrowserFeatureTypeReference(
+            *ioContext.description, attributeTypeName, VYNLQBrowserFeatureType_var(found));
+        made = reference;
+        entry = VYNLQBrowserFeatureTypeReference_var::Adopt(reference);
+      }
     } else {
-      entry = VYNLQBrowserSimpleType_var::Adopt(ioContext.factory->getVYNLQBrowserSimpleType(
-          *ioContext.description, attributeTypeName, VYNLQBrowserSimpleType::String, "", ""));
+      VYNLQBrowserSimpleType* simple = ioContext.factory->getVYNLQBrowserSimpleType(
+          *ioContext.description, attributeTypeName, VYNLQBrowserSimpleType::String, "", "");
+      made = simple;
+      entry = VYNLQBrowserSimpleType_var::Adopt(simple);
     }
-    if (!entry) continue;
+    if (made == nullptr) continue;
     if (iComments != nullptr)
-      entry->setDescription(
+      made->setDescription(
           iComments->GetCatalogMsg(commentKeyStart + info.Name().ConvertToChar() + ".Comment").BuildMessage());
     else
-      entry->setDescription(VYNUnicodeString());
-    if (!info.IsWritable()) entry->SetWriteable(0);
-    if (waitsForLoad(iFeatureType)) co_await ensureLoaded(iFeatureType);
-    iFeatureType->addAttributeTypeForKey(entry, info.Name());
+      made->setDescription(VYNUnicodeString());
+    if (!info.IsWritable()) made->SetWriteable(0);
+    if (!loaded) {
+      if (waitsForLoad(featureType)) co_await ensureLoaded(iFeatureType);
+      loaded = true;
+    }
+    if (featureType == nullptr) ThrowErrorNullVar();
+    featureType->addAttributeTypeForKey(entry, info.Name());
   }
 }
 
@@ -674,9 +690,17 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::addMethodEntr
     co_await addMethodEntry(ioContext.factory, *ioContext.description, iFeatureType, signature);
 }
 
+VYNLQBrowserTypeLookups::Found& VYNLQBrowserDescriptionImpl::lookupOf(FeatureTypeLoadContext& iContext,
+                                                                       const VYNIType_var& iType) const {
+  return iContext.factory->lookups().of(iType->GetImpl(0), _knowledgeGeneration);
+}
+
 VYNLQBrowserDictionnary_var VYNLQBrowserDescriptionImpl::dictionaryOfType(FeatureTypeLoadContext& iContext,
                                                                           const VYNIType_var& iType,
-                                                                          const VYNUnicodeString& iName) {
+                                                                          const VYNUnicodeString& iName,
+                                                                          VYNLQBrowserTypeLookups::Found& ioKnown) {
+  // The factory keeps the dictionary it answered under its name for as long as it lives.
+  if (ioKnown.dictionary != nullptr) return VYNLQBrowserDictionnary_var(ioKnown.dictionary);
   // A type belongs to the one package that declares it, which the host finds by name. The
   // host's answers do not change while the index lives: they are kept per host type.
   VYNLQBrowserKnowledgeIndex& knowledge = *iContext.knowledge;
@@ -693,27 +717,52 @@ VYNLQBrowserDictionnary_var VYNLQBrowserDescriptionImpl::dictionaryOfType(Featur
         cached->second = static_cast<int>(position->second);
     }
   }
+  VYNLQBrowserDictionnary_var dictionary;
   if (cached->second >= 0) {
     const std::size_t position = static_cast<std::size_t>(cached->second);
-    auto dictionary = VYNLQBrowserDictionnary_var::Adopt(iContext.factory->getVYNLQBrowserDictionnary(
+    dictionary = VYNLQBrowserDictionnary_var::Adopt(iContext.factory->getVYNLQBrowserDictionnary(
         *iContext.description, knowledge.displayNames[position], knowledge.packages[cached->second + 1]));
-    if (!!dictionary) return dictionary;
   }
-  return VYNLQBrowserDictionnary_var::Adopt(
-      iContext.factory->getVYNLQBrowserDictionnary(*iContext.description, "DefaultPackage", "DefaultPackage"));
+  if (!dictionary)
+    dictionary = VYNLQBrowserDictionnary_var::Adopt(
+        iContext.factory->getVYNLQBrowserDictionnary(*iContext.description, "DefaultPackage", "DefaultPackage"));
+  ioKnown.dictionary = dictionary;
+  return dictionary;
+}
+
+VYNLQBrowserCompositeType_var VYNLQBrowserDescriptionImpl::knownEntry(VYNLQBrowserDictionnary* iDictionary,
+                                                                     const VYNUnicodeString& iName,
+                                                                     VYNLQBrowserTypeLookups::Found& ioKnown) {
+  // A dictionary keeps the first entry under a key, and has been filled once it has one.
+  if (ioKnown.entry != nullptr) return VYNLQBrowserCompositeType_var(ioKnown.entry);
+  VYNLQBrowserCompositeType_var entry = entryOf(iDictionary, iName);
+  if (!!entry) {
+    ioKnown.entry = entry;
+    ioKnown.entryIsFeatureType = entry->IsAKindOf(VYNLQBrowserFeatureType::ClassName());
+  }
+  return entry;
 }
 
 bool VYNLQBrowserDescriptionImpl::findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
                                                        FeatureTypeLookup& oLookup) {
+  if (!iHostType) {
+    oLookup = FeatureTypeLookup();
+    return true;
+  }
+  return findBuiltFeatureType(iContext, iHostType, oLookup, lookupOf(iContext, iHostType));
+}
+
+bool VYNLQBrowserDescriptionImpl::findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
+                                                       FeatureTypeLookup& oLookup, VYNLQBrowserTypeLookups::Found& ioKnown) {
   oLookup = FeatureTypeLookup();
-  if (!iHostType) return true;
-  iHostType->GetName(oLookup.name);
-  oLookup.dictionary = dictionaryOfType(iContext, iHostType, oLookup.name);
-  if (!oLookup.dictionary) return true;
-  if (waitsForLoad(oLookup.dictionary)) return false;
-  const VYNLQBrowserCompositeType_var existing = entryOf(oLookup.dictionary, oLookup.name);
-  if (!existing) return false;
-  if (existing->IsAKindOf(VYNLQBrowserFeatureType::ClassName())) oLookup.found = existing;
+  if (ioKnown.entry == nullptr) {
+    iHostType->GetName(oLookup.name);
+    oLookup.dictionary = dictionaryOfType(iContext, iHostType, oLookup.name, ioKnown);
+    if (!oLookup.dictionary) return true;
+    if (waitsForLoad(oLookup.dictionary)) return false;
+    if (!knownEntry(oLookup.dictionary, oLookup.name, ioKnown)) return false;
+  }
+  if (ioKnown.entryIsFeatureType) oLookup.found = ioKnown.entry;
   return true;
 }
 
@@ -791,8 +840,9 @@ VYNLQBrowserDescriptionImpl::StepTask VYNLQBrowserDescriptionImpl::buildWaitingC
     if (!_superTypesOnTheWay.contains(superType->GetImpl(0)) || superType->IsaKindOf(highest.hostType)) break;
     VYNUnicodeString superName;
     superType->GetName(superName);
-    const VYNLQBrowserDictionnary_var superDictionary = dictionaryOfType(node, superType, superName);
-    if (!superDictionary || !!entryOf(superDictionary, superName)) break;
+    VYNLQBrowserTypeLookups::Found& superKnown = lookupOf(node, superType);
+    const VYNLQBrowserDictionnary_var superDictionary = dictionaryOfType(node, superType, superName, superKnown);
+    if (!superDictionary || !!knownEntry(superDictionary, superName, superKnown)) break;
     node.hostType = superType;
     node.dictionary = superDictionary;
   }

@@ -15,6 +15,7 @@
 #include "VYNITypeDictionary.h"
 #include "VYNLQBrowserTypeHandles.h"
 #include "VYNLQBrowserSimpleType.h"
+#include "VYNLQBrowserTypeLookups.h"
 #include "VYNMsgCatalog.h"
 #include "VYNPymMethodDictionary.h"
 
@@ -36,9 +37,6 @@ struct VYNLQBrowserKnowledgeIndex {
   /// The position of the package that declares each host type met (by the type's name), or
   /// -1 when it is none of the packages.
   std::unordered_map<VYNBaseUnknown*, int> packageOfType;
-  /// Which standard kind, feature kind or neither each host type met as an attribute's type is
-  /// (see `addAttributeEntries`).
-  std::unordered_map<VYNBaseUnknown*, signed char> kindOfAttributeType;
   bool methodsIndexed = false;
   std::unordered_map<VYNBaseUnknown*, std::vector<VYNIPymSignature_var>> methodsByObjectType;
   bool wholeMethodListAsked = false;
@@ -129,12 +127,21 @@ class VYNLQBrowserDescriptionImpl : public VYNBaseUnknown {
   /// The answer of `findFeatureTypeInPackages` when nothing has to be loaded or built for it
   /// (in `oLookup.found`, and true); else false, with where to build it.
   bool findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType, FeatureTypeLookup& oLookup);
+  /// The same for a non-null host type, whose place among the factory's lookups is `ioKnown`.
+  bool findBuiltFeatureType(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType, FeatureTypeLookup& oLookup,
+                            VYNLQBrowserTypeLookups::Found& ioKnown);
   TypeTask buildFeatureTypeInPackages(FeatureTypeLoadContext& iContext, const VYNIType_var& iHostType,
                                       FeatureTypeLookup iLookup);
   StepTask buildWaitingChain(FeatureTypeLoadContext& ioContext);
-  /// The dictionary of the package that declares `iName`, or "DefaultPackage".
+  /// What the factory of `iContext` keeps for `iType` (see VYNLQBrowserTypeLookups).
+  VYNLQBrowserTypeLookups::Found& lookupOf(FeatureTypeLoadContext& iContext, const VYNIType_var& iType) const;
+  /// The dictionary of the package that declares `iName` (the name of `iType`), or
+  /// "DefaultPackage"; `ioKnown` is what the factory keeps for `iType`.
   VYNLQBrowserDictionnary_var dictionaryOfType(FeatureTypeLoadContext& iContext, const VYNIType_var& iType,
-                                               const VYNUnicodeString& iName);
+                                               const VYNUnicodeString& iName, VYNLQBrowserTypeLookups::Found& ioKnown);
+  /// The entry of `iDictionary` under `iName`, kept in `ioKnown` once there is one.
+  static VYNLQBrowserCompositeType_var knownEntry(VYNLQBrowserDictionnary* iDictionary, const VYNUnicodeString& iName,
+                                                  VYNLQBrowserTypeLookups::Found& ioKnown);
   TypeTask methodTarget(FeatureTypeLoadContext& iContext, const VYNIPymSignature_var& iSignature);
   StepTask addMethodEntry(VYNLQBrowserTypeFactory* iFactory, const VYNILQBrowserDescription_var& iDescription,
                           const VYNLQBrowserFeatureType_var& iFeatureType, const VYNIPymSignature_var& iSignature);

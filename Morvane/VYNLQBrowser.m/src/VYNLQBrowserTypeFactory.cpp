@@ -4,6 +4,7 @@
 #include "VYNLQBrowserDictionnary.h"
 #include "VYNLQBrowserFeatureType.h"
 #include "VYNLQBrowserFeatureTypeReference.h"
+#include "VYNLQBrowserTypeLookups.h"
 
 VYN_IMPLEMENT_CLASS(VYNLQBrowserTypeFactory, VYNBaseUnknown, "VYNNull")
 
@@ -12,11 +13,19 @@ VYNLQBrowserTypeFactory* VYNLQBrowserTypeFactory::_globalFactory = nullptr;
 VYNLQBrowserTypeFactory::VYNLQBrowserTypeFactory() : _dictionaries(new VYNHashDicVYNLQBrowserCompositeType(10)) {}
 
 VYNLQBrowserTypeFactory::~VYNLQBrowserTypeFactory() {
+  // The lookups name the types about to go: they go first.
+  delete _lookups;
+  _lookups = nullptr;
   VYNHashDicVYNLQBrowserCompositeType* dictionaries = _dictionaries;
   _dictionaries = nullptr;
   for (VYNHashCodeIter position = dictionaries->CreateIterator(); !position.IsAtEnd(); ++position)
     (*dictionaries)[position]->Release();
   delete dictionaries;
+}
+
+VYNLQBrowserTypeLookups& VYNLQBrowserTypeFactory::lookups() {
+  if (_lookups == nullptr) _lookups = new VYNLQBrowserTypeLookups;
+  return *_lookups;
 }
 
 VYNLQBrowserTypeFactory* VYNLQBrowserTypeFactory::getFactory() {
