@@ -1,5 +1,7 @@
 // vynlq-kb: checks a knowledge-base folder, or shows the browser's model of it.
 #include <CLI/CLI.hpp>
+#include <malloc.h>
+
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -18,6 +20,10 @@ namespace {
 
 // The largest bound the size options take: 1 TiB.
 constexpr std::uint64_t kMaxBound = 1ULL << 40;
+
+// What the heap of `check` keeps beyond its top when memory is freed, and takes at once when
+// it grows.
+constexpr int kCheckHeapPad = 64 << 20;
 
 bool open(VYNKnowledgeSession& session, const std::string& folder) {
   if (!VYNToolCheckFolder(folder, std::cerr)) return false;
@@ -75,6 +81,9 @@ int run(int argc, char** argv) {
 
   VYNKnowledgeSession session;
   if (check->parsed()) {
+    // The reading's large buffers are given back as soon as it ends, and the model and the
+    // warnings would take fresh pages after them: the heap keeps what it frees, up to a pad.
+    mallopt(M_TOP_PAD, kCheckHeapPad);
     if (!open(session, checkFolder)) return VYNToolFailed;
     return CheckKnowledgeBase(checkFolder, strict, std::cout, std::cerr);
   }

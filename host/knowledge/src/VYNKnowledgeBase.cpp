@@ -193,7 +193,15 @@ VYNKnowledgeType* VYNKnowledgeModel::FindTypeWhileBuilding(const std::string& na
   return typesByName.Find(VYNUnicodeString(name));
 }
 
+void VYNKnowledgeModel::ReserveAttributes() {
+  std::size_t count = 0;
+  for (const vynkb::PackageData& package : data.packages)
+    for (const vynkb::TypeData& type : package.types) count += type.attributes.size();
+  attributes.reserve(count);
+}
+
 void VYNKnowledgeModel::LinkTypes() {
+  ReserveAttributes();
   auto lookup = [this](const std::string& name) { return FindTypeWhileBuilding(name); };
   for (std::size_t p = 0; p < data.packages.size(); ++p) {
     const vynkb::PackageData& packageData = data.packages[p];
@@ -201,17 +209,20 @@ void VYNKnowledgeModel::LinkTypes() {
       const vynkb::TypeData& typeData = packageData.types[t];
       VYNKnowledgeType* type = packages[p].types[t];
       if (typeData.hasSuper) type->SetSuper(lookup(typeData.super));
+      const std::size_t first = attributes.size();
       for (const vynkb::AttributeData& attribute : typeData.attributes) {
         VYNKnowledgeType* attributeType = lookup(attribute.type);
         if (attributeType == nullptr) continue;
-        type->AddAttribute({VYNUnicodeString(attribute.name), attributeType, attribute.visible, attribute.writable});
+        attributes.push_back({&attribute, attributeType});
       }
+      type->SetAttributes(attributes.data() + first, attributes.size() - first);
     }
   }
 }
 
 // The same links, taken from the loader's positions in the order LinkTypes meets the names.
 void VYNKnowledgeModel::LinkTypesByPosition() {
+  ReserveAttributes();
   const std::uint32_t* link = data.links.types.data();
   for (std::size_t p = 0; p < data.packages.size(); ++p) {
     const vynkb::PackageData& packageData = data.packages[p];
@@ -219,9 +230,9 @@ void VYNKnowledgeModel::LinkTypesByPosition() {
       const vynkb::TypeData& typeData = packageData.types[t];
       VYNKnowledgeType* type = packages[p].types[t];
       if (typeData.hasSuper) type->SetSuper(types[*link++]);
-      type->ReserveAttributes(typeData.attributes.size());
-      for (const vynkb::AttributeData& attribute : typeData.attributes)
-        type->AddAttribute({VYNUnicodeString(attribute.name), types[*link++], attribute.visible, attribute.writable});
+      const std::size_t first = attributes.size();
+      for (const vynkb::AttributeData& attribute : typeData.attributes) attributes.push_back({&attribute, types[*link++]});
+      type->SetAttributes(attributes.data() + first, typeData.attributes.size());
     }
   }
 }

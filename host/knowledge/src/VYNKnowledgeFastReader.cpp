@@ -29,6 +29,17 @@ inline bool SameShort(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Whether the JSON string whose first byte after the opening quote is `raw` is `name`, as
+// the file writes it: `name` holds no quote and no backslash, so a string of its bytes
+// followed by a quote is `name` and nothing else. The parser has checked that the string is
+// closed and the file padded, so that `raw` may be read as far as `name` is long.
+inline bool RawIs(const char* raw, std::string_view name) {
+  if (raw[name.size()] != '"') return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (raw[i] != name[i]) return false;
+  return true;
+}
+
 // Type names to their positions, the standard names first: open addressing with linear
 // probing in one block, which doubles when half full. Each slot keeps the name's hash and a name of up to
 // 16 bytes itself, so that a lookup of a short name reads one slot and nothing else; longer
@@ -92,9 +103,39 @@ class NameTable {
     _mask = mask;
   }
 
+  // A short name is read in at most two overlapping words and mixed by a few multiplications;
+  // a longer one is hashed by the standard library.
   static std::uint64_t Hash(std::string_view name) {
-    const std::uint64_t hash = std::hash<std::string_view>()(name);
+    const std::size_t size = name.size();
+    const char* text = name.data();
+    std::uint64_t hash = 0;
+    if (size > kShort) {
+      hash = std::hash<std::string_view>()(name);
+    } else {
+      std::uint64_t low = 0, high = 0;
+      if (size >= 8) {
+        low = Word<std::uint64_t>(text);
+        high = Word<std::uint64_t>(text + size - 8);
+      } else if (size >= 4) {
+        low = Word<std::uint32_t>(text);
+        high = Word<std::uint32_t>(text + size - 4);
+      } else if (size > 0) {
+        low = static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[size / 2]) << 8 |
+              static_cast<std::uint64_t>(static_cast<unsigned char>(text[size - 1])) << 16;
+      }
+      hash = low * 0x9E3779B97F4A7C15ULL ^ (high + size) * 0xC2B2AE3D27D4EB4FULL;
+      hash ^= hash >> 32;
+      hash *= 0xD6E8FEB86659FD93ULL;
+      hash ^= hash >> 32;
+    }
     return hash == 0 ? 1 : hash;
+  }
+
+  template <class Unsigned>
+  static std::uint64_t Word(const char* text) {
+    Unsigned word;
+    std::memcpy(&word, text, sizeof word);
+    return word;
   }
 
   static bool Same(const Slot& slot, std::uint64_t hash, std::string_view name) {
@@ -111,15 +152,17 @@ class NameTable {
 // Calls `each(slot, value)` for every field of `object`, with the position of the field's
 // name in `names`, and marks the slot in `present`. False for a name that is not there or
 // that comes twice (the checker's parser keeps the last of two and says nothing: such a file
-// is left to it), or when `each` answers false.
+// is left to it), or when `each` answers false. Names are compared as the file writes them,
+// without unescaping: one written with escapes is not found, and the file is left to the
+// checker. The names asked for hold no quote and no backslash.
 template <std::size_t N, class Each>
 bool ForEachField(od::object object, const std::array<std::string_view, N>& names, unsigned& present, Each&& each) {
   for (auto result : object) {
     od::field field;
-    std::string_view key;
-    if (std::move(result).get(field) || field.unescaped_key().get(key)) return false;
+    if (std::move(result).get(field)) return false;
+    const char* raw = field.key().raw();
     std::size_t slot = 0;
-    while (slot < N && !SameShort(names[slot], key)) ++slot;
+    while (slot < N && !RawIs(raw, names[slot])) ++slot;
     if (slot == N || (present & (1U << slot)) != 0) return false;
     present |= 1U << slot;
     if (!each(slot, field.value())) return false;
@@ -198,10 +241,30 @@ class FastReader {
   }
 
  private:
-  // A string; `view` points into the parser's buffer, which outlives the reader.
+  // The text of a string value. One without escapes is seen where the file holds it (the
+  // parser has checked its bytes: valid UTF-8, no control character); only one with escapes
+  // is unescaped, into the parser's buffer. Both outlive the reader.
+  static bool Text(od::value value, std::string_view& text) {
+    // The token runs from the opening quote to the next comma, colon or bracket: the closing
+    // quote is its last one, before any blanks.
+    std::string_view token = value.raw_json_token();
+    if (token.empty() || token.front() != '"') return false;
+    while (token.size() > 1 && token.back() != '"') token.remove_suffix(1);
+    if (token.size() < 2) return false;
+    const std::string_view inside = token.substr(1, token.size() - 2);
+    bool escaped = false;
+    for (const char c : inside) escaped |= c == '\\';
+    if (!escaped) {
+      text = inside;
+      return true;
+    }
+    return !value.get_string().get(text);
+  }
+
+  // A string; `view` points where Text found it.
   static bool String(od::value value, std::string& out, std::string_view* view = nullptr) {
     std::string_view text;
-    if (value.get_string().get(text)) return false;
+    if (!Text(value, text)) return false;
     if (view != nullptr && text.size() > CurrentLimits().maxNameBytes) return false;
     out.assign(text.data(), text.size());
     if (view != nullptr) *view = text;

@@ -1,3 +1,4 @@
+#include <span>
 #include <utility>
 
 #include "VYNKnowledgeObjects.h"
@@ -107,8 +108,9 @@ VYNIType* VYNKnowledgeType::GetSuperType() const {
 VYNUnicodeString VYNKnowledgeType::GetPackageName() const { return _package; }
 
 HRESULT VYNKnowledgeType::ListAttributes(VYNListValVYNAttributeInfos& list) const {
-  for (const Attribute& attribute : _attributes) {
-    list.Append(VYNAttributeInfos(attribute.name, Handle(attribute.type), attribute.visible, attribute.writable));
+  for (const Attribute& attribute : std::span(_attributes, _attributeCount)) {
+    const vynkb::AttributeData& data = *attribute.data;
+    list.Append(VYNAttributeInfos(VYNUnicodeString(data.name), Handle(attribute.type), data.visible, data.writable));
   }
   return S_OK;
 }
@@ -117,7 +119,8 @@ void VYNKnowledgeType::Detach() {
   _super = nullptr;
   _chainLength = 1;
   _place = ChainPlace{};
-  _attributes.clear();
+  _attributes = nullptr;
+  _attributeCount = 0;
 }
 
 // ---------------------------------------------------------------------------------------------
