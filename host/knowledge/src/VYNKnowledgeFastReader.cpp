@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -176,23 +178,16 @@ bool ForEachField(od::value value, const std::array<std::string_view, N>& names,
   return !value.get_object().get(object) && ForEachField(object, names, present, each);
 }
 
-// Calls `each(value)` for every item of the array `value`, after `count(items)`, which
-// answers false to refuse an array of that size.
-template <class Count, class Each>
-bool ForEachItem(od::value value, Count&& count, Each&& each) {
+// Calls `each(value)` for every item of the array `value`.
+template <class Each>
+bool ForEachItem(od::value value, Each&& each) {
   od::array list;
-  std::size_t items = 0;
-  if (value.get_array().get(list) || list.count_elements().get(items) || !count(items)) return false;
+  if (value.get_array().get(list)) return false;
   for (auto result : list) {
     od::value item;
     if (std::move(result).get(item) || !each(item)) return false;
   }
   return true;
-}
-
-template <class Each>
-bool ForEachItem(od::value value, Each&& each) {
-  return ForEachItem(value, [](std::size_t) { return true; }, each);
 }
 
 // Reads knowledge.json the way the checker does, in one pass, but answers only whether the
@@ -283,19 +278,21 @@ class FastReader {
   }
 
   // The items of the array `value`, each read by `read` into a new element of `out`; `total`
-  // counts the items of every such list, which may hold at most `most` together.
+  // counts the items of every such list, which may hold at most `most` together. The items are
+  // read into a list kept between lists of their kind and then moved, so that `out` is sized
+  // once without walking the array twice. Lists of one kind never hold each other.
   template <class Item, class ReadItem>
-  static bool ReadList(od::value value, std::vector<Item>& out, std::size_t& total, std::size_t most, ReadItem&& read) {
-    return ForEachItem(
-        value,
-        [&](std::size_t items) {
-          total += items;
-          return total <= most && (out.reserve(out.size() + items), true);
-        },
-        [&](od::value item) { return read(item, out.emplace_back()); });
+  bool ReadList(od::value value, std::vector<Item>& out, std::size_t& total, std::size_t most, ReadItem&& read) {
+    std::vector<Item>& items = std::get<std::vector<Item>>(_scratch);
+    items.clear();
+    if (!ForEachItem(value, [&](od::value item) { return ++total <= most && read(item, items.emplace_back()); }))
+      return false;
+    out.reserve(out.size() + items.size());
+    std::move(items.begin(), items.end(), std::back_inserter(out));
+    return true;
   }
 
-  static bool StringList(od::value value, std::vector<std::string>& out) {
+  bool StringList(od::value value, std::vector<std::string>& out) {
     std::size_t total = 0;
     return ReadList(value, out, total, kUnbounded, [](od::value item, std::string& text) { return String(item, text); });
   }
@@ -414,7 +411,7 @@ class FastReader {
     return read && present == 63U;
   }
 
-  static bool ReadIndex(od::value value, std::vector<IndexElementData>& out) {
+  bool ReadIndex(od::value value, std::vector<IndexElementData>& out) {
     return ForEachItem(value, [&](od::value element) {
       IndexElementData& data = out.emplace_back();
       unsigned present = 0;
@@ -426,7 +423,7 @@ class FastReader {
     });
   }
 
-  static bool ReadMagnitudes(od::value value, std::vector<MagnitudeData>& out) {
+  bool ReadMagnitudes(od::value value, std::vector<MagnitudeData>& out) {
     return ForEachItem(value, [&](od::value element) {
       MagnitudeData& data = out.emplace_back();
       unsigned present = 0;
@@ -446,6 +443,7 @@ class FastReader {
   };
 
   NameTable _names;
+  std::tuple<std::vector<TypeData>, std::vector<AttributeData>, std::vector<SignatureData>, std::vector<std::string>> _scratch;
   KnowledgeLinks* _links = nullptr;
   std::vector<Forward> _forward;
   std::vector<std::string_view> _attributeTypes;  // of the type being read
