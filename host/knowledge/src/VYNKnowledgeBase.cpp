@@ -163,14 +163,14 @@ void VYNKnowledgeModel::BuildTypes(bool byUtf8Name) {
 
   if (byUtf8Name) typesByUtf8Name.reserve(standardNames.size() + declared);
   auto add = [this, byUtf8Name](const std::string& name, const VYNUnicodeString& package, bool instantiable) {
-    auto* type = new VYNKnowledgeType(name, package, instantiable, static_cast<int>(types.size()));
+    auto* type = new VYNKnowledgeType(name, &package, instantiable, static_cast<int>(types.size()));
     types.push_back(type);
     typesByName.Insert(type);
     if (byUtf8Name) typesByUtf8Name.emplace(name, type);
     return type;
   };
 
-  for (const std::string& name : standardNames) add(name, VYNUnicodeString(), false);
+  for (const std::string& name : standardNames) add(name, noPackage, false);
 
   packages.reserve(data.packages.size());
   packagesByName.reserve(data.packages.size());

@@ -196,12 +196,15 @@ bool ForEachItem(od::value value, Each&& each) {
 // the file is read, which is what makes the parser look at it.
 class FastReader {
   static constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t kBytesPerType = 512;
 
  public:
-  bool Read(od::document& document, KnowledgeBaseData& out) {
+  // `bytes` is the file's size: the table of names is sized for a type every 512 bytes of
+  // it, about what a type of ten attributes takes, and grows past that.
+  bool Read(od::document& document, std::size_t bytes, KnowledgeBaseData& out) {
     _links = &out.links;
     const std::vector<std::string>& standard = StandardTypeNames();
-    _names.Reserve(standard.size() + 1024);
+    _names.Reserve(standard.size() + std::max<std::size_t>(1024, bytes / kBytesPerType));
     for (const std::string& name : standard) _names.Insert(name);
 
     enum { kFormat, kInstalled, kPackages, kIndex, kMagnitudes, kConstants };
@@ -464,11 +467,11 @@ bool ReadFlawlessKnowledgeFile(const std::string& text, KnowledgeBaseData& out) 
   if (text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING) {
     if (parser.iterate(simdjson::padded_string_view(text.data(), text.size(), text.capacity())).get(document))
       return false;
-    return FastReader().Read(document, out);
+    return FastReader().Read(document, text.size(), out);
   }
   const simdjson::padded_string padded(text);
   if (parser.iterate(padded).get(document)) return false;
-  return FastReader().Read(document, out);
+  return FastReader().Read(document, text.size(), out);
 }
 
 }  // namespace vynkb

@@ -35,7 +35,8 @@ class VYNKnowledgeType final : public VYNIType {
     VYNKnowledgeType* type;
   };
 
-  VYNKnowledgeType(VYNUnicodeString name, VYNUnicodeString package, bool instantiable, int ordinal);
+  /// `package` is the name of the type's package, which the model keeps until it detaches the type.
+  VYNKnowledgeType(VYNUnicodeString name, const VYNUnicodeString* package, bool instantiable, int ordinal);
 
   HRESULT GetName(VYNUnicodeString& oName) const override;
   bool IsaKindOf(const VYNIType_var& type) const override;
@@ -81,7 +82,8 @@ class VYNKnowledgeType final : public VYNIType {
   ~VYNKnowledgeType() override = default;
 
   VYNUnicodeString _name;
-  VYNUnicodeString _package;
+  const VYNUnicodeString* _package;
+  VYNUnicodeString _keptPackage;  // the package's name once detached while still held
   VYNKnowledgeType* _super = nullptr;
   const Attribute* _attributes = nullptr;
   std::size_t _attributeCount = 0;
@@ -238,6 +240,8 @@ struct VYNKnowledgeModel {
   std::unordered_map<std::string_view, VYNKnowledgeType*> typesByUtf8Name;
   VYNKnowledgeType* FindTypeWhileBuilding(const std::string& name) const;
   std::vector<VYNKnowledgePackage> packages;
+  /// The package name of the standard types.
+  const VYNUnicodeString noPackage;
   std::unordered_map<VYNUnicodeString, std::size_t> packagesByName;
   std::vector<VYNKnowledgeSignature*> signatures;
   std::vector<VYNKnowledgeConstant*> constants;

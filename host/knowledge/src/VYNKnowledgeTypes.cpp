@@ -54,8 +54,8 @@ VYNIType_var Handle(const VYNKnowledgeType* type) {
 
 VYN_IMPLEMENT_CLASS_IN(VYNKnowledgeType, VYNIType, "VYNNull", "Host")
 
-VYNKnowledgeType::VYNKnowledgeType(VYNUnicodeString name, VYNUnicodeString package, bool instantiable, int ordinal)
-    : _name(std::move(name)), _package(std::move(package)), _ordinal(ordinal), _instantiable(instantiable) {}
+VYNKnowledgeType::VYNKnowledgeType(VYNUnicodeString name, const VYNUnicodeString* package, bool instantiable, int ordinal)
+    : _name(std::move(name)), _package(package), _ordinal(ordinal), _instantiable(instantiable) {}
 
 // Written out rather than with the table macros: which tear-offs a type offers depends on the
 // type, not only on its class.
@@ -105,7 +105,7 @@ VYNIType* VYNKnowledgeType::GetSuperType() const {
   return _super;
 }
 
-VYNUnicodeString VYNKnowledgeType::GetPackageName() const { return _package; }
+VYNUnicodeString VYNKnowledgeType::GetPackageName() const { return *_package; }
 
 HRESULT VYNKnowledgeType::ListAttributes(VYNListValVYNAttributeInfos& list) const {
   for (const Attribute& attribute : std::span(_attributes, _attributeCount)) {
@@ -116,6 +116,12 @@ HRESULT VYNKnowledgeType::ListAttributes(VYNListValVYNAttributeInfos& list) cons
 }
 
 void VYNKnowledgeType::Detach() {
+  // The model's reference is the last one unless a caller holds the type: only then does the
+  // type outlive the package's name, and it keeps a copy.
+  if (GetRefCount() > 1) {
+    _keptPackage = *_package;
+    _package = &_keptPackage;
+  }
   _super = nullptr;
   _chainLength = 1;
   _place = ChainPlace{};
