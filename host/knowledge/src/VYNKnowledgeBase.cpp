@@ -302,35 +302,42 @@ void VYNKnowledgeModel::PlaceChains(const std::vector<int>& loopOf) {
     places[i].loop = loopOf[i];
   }
 
-  std::vector<std::vector<int>> below(count);
+  // The types directly below each type, in order, all in one list: those below type i are
+  // below[first[i], first[i + 1]).
+  std::vector<std::size_t> first(count + 1, 0);
   std::vector<int> tops;
+  const auto extends = [&](std::size_t i) { return loopOf[i] < 0 && superOf(i) >= 0; };
   for (std::size_t i = 0; i < count; ++i) {
-    const int super = superOf(i);
-    if (loopOf[i] >= 0 || super < 0) {
-      tops.push_back(static_cast<int>(i));
+    if (extends(i)) {
+      ++first[static_cast<std::size_t>(superOf(i)) + 1];
     } else {
-      below[static_cast<std::size_t>(super)].push_back(static_cast<int>(i));
+      tops.push_back(static_cast<int>(i));
     }
   }
+  for (std::size_t i = 0; i < count; ++i) first[i + 1] += first[i];
+  std::vector<int> below(first[count]);
+  std::vector<std::size_t> filled(first.begin(), first.end() - 1);
+  for (std::size_t i = 0; i < count; ++i)
+    if (extends(i)) below[filled[static_cast<std::size_t>(superOf(i))]++] = static_cast<int>(i);
+
   int clock = 0;
-  std::vector<std::pair<int, std::size_t>> walk;  // a type and how many of the types below it are entered
+  std::vector<std::pair<int, std::size_t>> walk;  // a type and the place in `below` of the next type to enter
   for (int top : tops) {
     const int terminalLoop = places[static_cast<std::size_t>(top)].loop;
-    walk.emplace_back(top, 0);
+    walk.emplace_back(top, first[static_cast<std::size_t>(top)]);
     places[static_cast<std::size_t>(top)].enter = clock++;
     places[static_cast<std::size_t>(top)].terminalLoop = terminalLoop;
     while (!walk.empty()) {
       auto& [node, next] = walk.back();
-      const std::vector<int>& children = below[static_cast<std::size_t>(node)];
-      if (next == children.size()) {
+      if (next == first[static_cast<std::size_t>(node) + 1]) {
         places[static_cast<std::size_t>(node)].leave = clock;
         walk.pop_back();
         continue;
       }
-      const int child = children[next++];
+      const int child = below[next++];
       places[static_cast<std::size_t>(child)].enter = clock++;
       places[static_cast<std::size_t>(child)].terminalLoop = terminalLoop;
-      walk.emplace_back(child, 0);
+      walk.emplace_back(child, first[static_cast<std::size_t>(child)]);
     }
   }
   for (std::size_t i = 0; i < count; ++i) types[i]->SetChainPlace(places[i]);
