@@ -249,6 +249,10 @@ void VYNKnowledgeModel::ResolveChains() {
   std::vector<int> path;
   std::vector<int> loopOf(count, -1);
   int loops = 0;
+  // Each type's super-type by its ordinal (-1: none), read off the types once.
+  std::vector<int> supers(count, -1);
+  for (std::size_t i = 0; i < count; ++i)
+    if (const VYNKnowledgeType* super = types[i]->Super(); super != nullptr) supers[i] = super->Ordinal();
 
   for (std::size_t start = 0; start < count; ++start) {
     if (length[start] != 0) continue;
@@ -257,7 +261,7 @@ void VYNKnowledgeModel::ResolveChains() {
     while (node >= 0 && length[node] == 0 && pathPosition[node] < 0) {
       pathPosition[node] = static_cast<int>(path.size());
       path.push_back(node);
-      node = types[node]->Super() != nullptr ? types[node]->Super()->Ordinal() : -1;
+      node = supers[static_cast<std::size_t>(node)];
     }
 
     std::size_t open = path.size();  // path[0, open) still needs its answer
@@ -288,15 +292,15 @@ void VYNKnowledgeModel::ResolveChains() {
   }
 
   for (std::size_t i = 0; i < count; ++i) types[i]->SetChain(length[i], featureKind[i] != 0);
-  PlaceChains(loopOf);
+  PlaceChains(supers, loopOf);
 }
 
 // Walks the chains downward from every loop member and every type without super type (each
 // type below the one it extends), without recursion.
-void VYNKnowledgeModel::PlaceChains(const std::vector<int>& loopOf) {
+void VYNKnowledgeModel::PlaceChains(const std::vector<int>& supers, const std::vector<int>& loopOf) {
   const std::size_t count = types.size();
   std::vector<VYNKnowledgeType::ChainPlace> places(count);
-  auto superOf = [this](std::size_t i) { return types[i]->Super() != nullptr ? types[i]->Super()->Ordinal() : -1; };
+  const auto superOf = [&supers](std::size_t i) { return supers[i]; };
   for (std::size_t i = 0; i < count; ++i) {
     places[i].owner = this;
     places[i].loop = loopOf[i];

@@ -259,7 +259,7 @@ struct VYNKnowledgeModel {
   void LinkTypes();
   void LinkTypesByPosition();
   void ResolveChains();
-  void PlaceChains(const std::vector<int>& loopOf);
+  void PlaceChains(const std::vector<int>& supers, const std::vector<int>& loopOf);
   void BuildSignatures(bool linked);
 };
 
