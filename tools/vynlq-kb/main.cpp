@@ -21,8 +21,8 @@ namespace {
 // The largest bound the size options take: 1 TiB.
 constexpr std::uint64_t kMaxBound = 1ULL << 40;
 
-// What the heap of `check` keeps beyond its top when memory is freed, and takes at once when
-// it grows.
+// What the heap of `check` takes beyond what is asked when it grows, and keeps when memory at
+// its top is freed.
 constexpr int kCheckHeapPad = 64 << 20;
 
 bool open(VYNKnowledgeSession& session, const std::string& folder) {
@@ -81,8 +81,8 @@ int run(int argc, char** argv) {
 
   VYNKnowledgeSession session;
   if (check->parsed()) {
-    // The reading's large buffers are given back as soon as it ends, and the model and the
-    // warnings would take fresh pages after them: the heap keeps what it frees, up to a pad.
+    // The heap grows by a pad at a time and keeps as much free at its top, instead of giving
+    // back pages that the model and the warnings would soon take afresh.
     mallopt(M_TOP_PAD, kCheckHeapPad);
     if (!open(session, checkFolder)) return VYNToolFailed;
     return CheckKnowledgeBase(checkFolder, strict, std::cout, std::cerr);
