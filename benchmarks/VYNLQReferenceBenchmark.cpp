@@ -4,19 +4,16 @@
 // folded query on every item's name, measured in the same run. The heap counters count what
 // the program's operator new hands out: what the index keeps, and the peak while it is built.
 #include <benchmark/benchmark.h>
-#include <malloc.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <memory>
-#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "VYNBenchmarkKnowledge.h"
+#include "VYNHeapCounter.h"
 #include "VYNKnowledgeSession.h"
 #include "VYNLQReferenceEditing.h"
 #include "VYNModelWalk.h"
@@ -24,42 +21,11 @@
 
 namespace {
 
-std::atomic<std::size_t> heapInUse{0};
-std::atomic<std::size_t> heapPeak{0};
-
-void* allocate(std::size_t size) {
-  void* block = std::malloc(size == 0 ? 1 : size);
-  if (block == nullptr) throw std::bad_alloc();
-  const std::size_t now = heapInUse.fetch_add(malloc_usable_size(block), std::memory_order_relaxed) + malloc_usable_size(block);
-  for (std::size_t peak = heapPeak.load(std::memory_order_relaxed);
-       now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed);) {
-  }
-  return block;
-}
-
-void release(void* block) {
-  if (block == nullptr) return;
-  heapInUse.fetch_sub(malloc_usable_size(block), std::memory_order_relaxed);
-  std::free(block);
-}
-
 // The heap in use now, and the peak from now on.
 std::size_t heapMark() {
-  const std::size_t now = heapInUse.load();
-  heapPeak.store(now);
-  return now;
+  vynheap::ResetPeak();
+  return vynheap::InUse();
 }
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* block) noexcept { release(block); }
-void operator delete[](void* block) noexcept { release(block); }
-void operator delete(void* block, std::size_t) noexcept { release(block); }
-void operator delete[](void* block, std::size_t) noexcept { release(block); }
-
-namespace {
 
 bool openKnowledgeBase(VYNKnowledgeSession& knowledge, int packages) {
   std::vector<std::string> errors;
@@ -93,15 +59,26 @@ const VYNLQReferenceIndex* sharedIndex(int packages) {
 
 #define VYN_SIZES ->Arg(10)->Arg(100)->Arg(500)->Arg(1000)
 
+// The knowledge base of state.range(0) packages, opened without a snapshot, so that each walk
+// reads the module's model; false, with the case skipped, when it does not open.
+bool openToWalk(benchmark::State& state, VYNKnowledgeSession& knowledge) {
+  std::vector<std::string> errors;
+  if (knowledge.Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors)) return true;
+  state.SkipWithError("the knowledge base does not open");
+  return false;
+}
+
+// The heap above what was in use before a case: its peak, and what the case keeps.
+void countHeap(benchmark::State& state, std::size_t peak, std::size_t kept) {
+  state.counters["peak MB"] = static_cast<double>(peak) / 1e6;
+  state.counters["kept MB"] = static_cast<double>(kept) / 1e6;
+}
+
 // The browser's whole model read into the index's items as it is walked, then the index made
-// from them, as `vynlq-kb find` does.
+// from them, as `vynlq-kb uses` and `export` do.
 void BM_ReferenceBuild(benchmark::State& state) {
   VYNKnowledgeSession knowledge;
-  std::vector<std::string> errors;
-  if (!knowledge.Open(VYNBenchmarkKnowledgeBase(static_cast<int>(state.range(0))), errors)) {
-    state.SkipWithError("the knowledge base does not open");
-    return;
-  }
+  if (!openToWalk(state, knowledge)) return;
   std::size_t items = 0;
   std::size_t read = 0;
   std::size_t peak = 0;
@@ -109,21 +86,41 @@ void BM_ReferenceBuild(benchmark::State& state) {
   for (auto _ : state) {
     const std::size_t before = heapMark();
     VYNLQReferenceModel model = VYNLQReferenceIndex::ModelOf(knowledge);
-    read = heapInUse.load() - before;
+    read = vynheap::InUse() - before;
     std::unique_ptr<VYNLQReferenceIndex> index =
         VYNLQReferenceIndex::FromItems(std::move(model.items), std::move(model.dictionaries));
-    peak = heapPeak.load() - before;
-    kept = heapInUse.load() - before;
+    peak = vynheap::Peak() - before;
+    kept = vynheap::InUse() - before;
     items = index->Items().size();
   }
   state.counters["items"] = static_cast<double>(items);
   // Above the open knowledge base: the items read (the module's model is gone by then), the
   // peak of reading and indexing, and the finished index with its items.
   state.counters["items MB"] = static_cast<double>(read) / 1e6;
-  state.counters["peak MB"] = static_cast<double>(peak) / 1e6;
-  state.counters["kept MB"] = static_cast<double>(kept) / 1e6;
+  countHeap(state, peak, kept);
 }
 BENCHMARK(BM_ReferenceBuild) VYN_SIZES->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// One search as `vynlq-kb find` makes it: each item matched as the model is walked, the best
+// 50 hits kept, no index. Its time and its peak above the open knowledge base stand against
+// BM_ReferenceBuild's, which reads the same walk into items and indexes them before a query.
+void BM_ReferenceFindWalk(benchmark::State& state) {
+  VYNKnowledgeSession knowledge;
+  if (!openToWalk(state, knowledge)) return;
+  std::size_t hits = 0;
+  std::size_t peak = 0;
+  std::size_t kept = 0;
+  for (auto _ : state) {
+    const std::size_t before = heapMark();
+    const std::vector<VYNLQReferenceFound> found = VYNLQReferenceIndex::SearchWalk(knowledge, "P42T17", 50);
+    peak = vynheap::Peak() - before;
+    kept = vynheap::InUse() - before;
+    hits = found.size();
+  }
+  state.counters["hits"] = static_cast<double>(hits);
+  countHeap(state, peak, kept);
+}
+BENCHMARK(BM_ReferenceFindWalk) VYN_SIZES->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The index alone, from a model read before (the work of the application's worker thread):
 // its time, the heap it keeps, and the peak above what was in use before it.
@@ -144,8 +141,8 @@ void BM_ReferenceIndexFromModel(benchmark::State& state) {
     std::unique_ptr<VYNLQReferenceIndex> index =
         VYNLQReferenceIndex::FromItems(std::move(copy.items), std::move(copy.dictionaries));
     state.PauseTiming();
-    kept = heapInUse.load() - before;
-    peak = heapPeak.load() - before;
+    kept = vynheap::InUse() - before;
+    peak = vynheap::Peak() - before;
     items = index->Items().size();
     index.reset();
     state.ResumeTiming();

@@ -84,6 +84,20 @@ struct VYNLQReferenceHit {
   VYNLQReferenceMatch match = VYNLQReferenceMatch::ExactName;
 };
 
+/// A hit of VYNLQReferenceIndex::SearchWalk: what a search shows of an item, with its own
+/// copies of the item's texts, so that it outlives the knowledge base.
+struct VYNLQReferenceFound {
+  VYNLQReferenceKind kind = VYNLQReferenceKind::Type;
+  VYNLQReferenceMatch match = VYNLQReferenceMatch::ExactName;
+  std::string dictionary;   ///< as VYNLQReferenceItem has them
+  std::string entry;
+  std::string attribute;
+  std::string name;
+  std::string typeName;
+  std::string signature;
+  std::string description;
+};
+
 /// What completing a formula's token with the item puts there: the name with "()" for a method
 /// or a function, an attribute's key, a section's key otherwise.
 std::string VYNLQReferenceInsertedText(const VYNLQReferenceItem& item);
@@ -129,6 +143,17 @@ class VYNLQReferenceIndex {
   /// VYNKnowledgeSession::Walk: each section's texts are moved into the items as it is read,
   /// so no snapshot is made or kept. Empty where the session answers no snapshot.
   static VYNLQReferenceModel ModelOf(VYNKnowledgeSession& session);
+  /// What FromItems(ModelOf(session))->Search(query, limit) answers, hit for hit and in its
+  /// order, without an index: each item is matched as the walk reads it and is dropped at once
+  /// unless it is among the best `limit` (0: all) met so far, so that no more than the walk
+  /// and the hits kept is ever held. For a single query; an index pays for itself from the
+  /// second. A model that lists a dictionary or a section twice, which no browser's walk does,
+  /// is answered through an index after all. Empty where the session answers no snapshot.
+  static std::vector<VYNLQReferenceFound> SearchWalk(VYNKnowledgeSession& session, std::string_view query,
+                                                     std::size_t limit = 0);
+  /// The same over a snapshot: what FromSnapshot(snapshot)->Search(query, limit) answers.
+  static std::vector<VYNLQReferenceFound> SearchWalk(const VYNModelSnapshot& snapshot, std::string_view query,
+                                                     std::size_t limit = 0);
   /// An index of the given items (any order) and dictionaries (those that items name are added).
   static std::unique_ptr<VYNLQReferenceIndex> FromItems(std::vector<VYNLQReferenceItem> items,
                                                         std::vector<VYNLQReferenceDictionary> dictionaries = {});

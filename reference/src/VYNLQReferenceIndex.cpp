@@ -17,6 +17,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "VYNLQReferenceQuery.h"
 #include "VYNLQReferenceText.h"
 #include "VYNKnowledgeSession.h"
 #include "VYNModelSnapshot.h"
@@ -116,25 +117,37 @@ VYNLQReferenceItem itemOf(const VYNModelDictionary& dictionary, Read& read) {
   return item;
 }
 
+// Calls `item(kind, read, member)` for each item that the index makes of a section: the
+// section itself (`member` false), then those of its members that it makes an item of, in
+// their order. Nothing when the section makes none. The section's key is left as it is, for
+// its members' entry.
+template <class Read, class Item>
+void forEachItem(Read& section, Item&& item) {
+  VYNLQReferenceKind kind = VYNLQReferenceKind::Type;
+  if (!section.shown || !referenceKind(section.kind, kind)) return;
+  item(kind, section, false);
+  for (Read& member : section.members) {
+    // A method without a name is listed by the browser ("()") but nothing can call it.
+    if (!referenceKind(member.kind, kind) || (kind == VYNLQReferenceKind::Method && member.name.empty())) continue;
+    item(kind, member, true);
+  }
+}
+
 // The items of one section of `dictionary` and its members, added to `items`; `Read` is
 // `const VYNModelItem` for a kept snapshot, `VYNModelItem` for a section whose texts may be taken.
 template <class Read>
 void addSection(std::vector<VYNLQReferenceItem>& items, const VYNModelDictionary& dictionary, Read& section) {
-  VYNLQReferenceKind kind = VYNLQReferenceKind::Type;
-  if (!section.shown || !referenceKind(section.kind, kind)) return;
-  VYNLQReferenceItem& item = items.emplace_back(itemOf(dictionary, section));
-  item.kind = kind;
-  item.entry = section.key;
-  if (section.hasBase) item.baseType = take(section.baseTypeName);
-  for (Read& member : section.members) {
-    // A method without a name is listed by the browser ("()") but nothing can call it.
-    if (!referenceKind(member.kind, kind) || (kind == VYNLQReferenceKind::Method && member.name.empty())) continue;
-    VYNLQReferenceItem& shown = items.emplace_back(itemOf(dictionary, member));
-    shown.kind = kind;
-    shown.entry = section.key;
-    shown.attribute = take(member.key);
-    shown.featureTypeReference = member.featureTypeReference;
-  }
+  forEachItem(section, [&](VYNLQReferenceKind kind, Read& read, bool member) {
+    VYNLQReferenceItem& item = items.emplace_back(itemOf(dictionary, read));
+    item.kind = kind;
+    item.entry = section.key;
+    if (!member) {
+      if (section.hasBase) item.baseType = take(section.baseTypeName);
+      return;
+    }
+    item.attribute = take(read.key);
+    item.featureTypeReference = read.featureTypeReference;
+  });
 }
 
 // Adds what a walk of the model hands out to a model of the index. The items are kept in
@@ -170,18 +183,19 @@ class ModelReader final : public VYNModelVisitor {
   std::vector<std::vector<VYNLQReferenceItem>> _chunks;
 };
 
-// The comment that the description line shows, when it says more than the name and the type.
-const std::string* commentOf(const VYNLQReferenceItem& item) {
-  switch (item.kind) {
+// Whether the description line of an item shows a comment, which says more than the name and
+// the type: what a query meets as a description.
+bool describesComment(VYNLQReferenceKind kind, bool featureTypeReference) {
+  switch (kind) {
     case VYNLQReferenceKind::Type:
     case VYNLQReferenceKind::Package:
     case VYNLQReferenceKind::Magnitude:
     case VYNLQReferenceKind::Constant:
-      return &item.description;
+      return true;
     case VYNLQReferenceKind::Attribute:
-      return item.featureTypeReference ? &item.description : nullptr;
+      return featureTypeReference;
     default:
-      return nullptr;
+      return false;
   }
 }
 
@@ -320,9 +334,7 @@ struct TextBlock {
     auto [at, inserted] = positions.try_emplace(text, static_cast<std::uint32_t>(starts.size()));
     if (inserted) {
       starts.push_back(static_cast<std::uint32_t>(block.size()));
-      std::u32string folded = vynref::Fold(text);
-      for (char32_t& c : folded)
-        if (c == U'\0') c = U' ';
+      const std::u32string folded = vynref::FoldText(text);
       block += vynref::Utf8(folded);
       block += '\0';
       std::vector<std::string> met;
@@ -360,9 +372,10 @@ struct TextBlock {
     return std::string_view(block).substr(starts[i], end - starts[i]);
   }
 
-  // Calls `found` with the items of every text that holds `query`, texts in ascending order.
+  // Calls `found` with the items of every text that holds `prepared`, texts in ascending order.
   template <class Found>
-  void search(std::string_view query, Found&& found) const {
+  void search(const vynref::Query& prepared, Found&& found) const {
+    const std::string_view query = prepared.Bytes();
     if (query.empty() || starts.empty()) return;
     const std::vector<QueryWord> parts = queryWords(query);
     if (parts.empty()) {
@@ -389,7 +402,7 @@ struct TextBlock {
       if (bestTexts == 0) return;
     }
     const auto check = [&](std::uint32_t i) {
-      if (text(i).find(query) != std::string_view::npos) found(items(i));
+      if (prepared.InFoldedText(text(i))) found(items(i));
     };
     if (best.size() == 1) {
       for (std::uint32_t i : words.textsOf(best.front())) check(i);
@@ -599,8 +612,8 @@ VYNLQReferenceIndex::VYNLQReferenceIndex(std::vector<VYNLQReferenceItem> items,
       t.signatures.add(item.signature, i);
       for (const std::string& word : namedTypes(item)) t.signaturesByType[word].push_back(i);
     }
-    if (const std::string* comment = commentOf(item); comment != nullptr && !comment->empty())
-      t.comments.add(*comment, i);
+    if (describesComment(item.kind, item.featureTypeReference) && !item.description.empty())
+      t.comments.add(item.description, i);
     if (item.kind == VYNLQReferenceKind::Type) {
       t.typesByName[item.entry].push_back(i);
       if (!item.baseType.empty()) t.subtypesByBase[item.baseType].push_back(i);
@@ -663,19 +676,7 @@ const std::vector<VYNLQReferenceDictionary>& VYNLQReferenceIndex::Dictionaries()
 
 namespace {
 
-constexpr std::uint8_t kNoMatch = 0xFF;
-
-std::uint8_t nameMatch(const vynref::FoldedNameView& name, std::u32string_view query, std::u32string_view compactQuery) {
-  // Every way of meeting a name also finds the query's letters in order in it.
-  if (!vynref::IsSubsequence(compactQuery, name.compact)) return kNoMatch;
-  const std::u32string_view folded = name.folded;
-  if (folded == query) return static_cast<std::uint8_t>(VYNLQReferenceMatch::ExactName);
-  if (folded.starts_with(query)) return static_cast<std::uint8_t>(VYNLQReferenceMatch::NamePrefix);
-  if (vynref::MatchesPartPrefixes(name, compactQuery)) return static_cast<std::uint8_t>(VYNLQReferenceMatch::WordPrefix);
-  if (folded.find(query) != std::u32string_view::npos)
-    return static_cast<std::uint8_t>(VYNLQReferenceMatch::NameSubstring);
-  return static_cast<std::uint8_t>(VYNLQReferenceMatch::NameSubsequence);
-}
+using vynref::kNoMatch;
 
 // The best match of each item met so far, and the items met, in the order first met. The
 // table of best matches is the thread's, kept from one query to the next and given back with
@@ -708,28 +709,6 @@ class Marks {
     return shared;
   }
 };
-
-std::u32string trimmed(std::u32string text) {
-  auto blank = [](char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!text.empty() && blank(text.back())) text.pop_back();
-  std::size_t start = 0;
-  while (start < text.size() && blank(text[start])) ++start;
-  return text.substr(start);
-}
-
-// A query folded, and the same with nothing but its letters and digits.
-struct PreparedQuery {
-  std::u32string folded;
-  std::u32string compact;
-};
-
-// A query without any letter or digit, or longer than every text of the index, meets nothing.
-bool prepare(std::string_view query, std::size_t longestText, PreparedQuery& prepared) {
-  prepared.folded = trimmed(vynref::Fold(query));
-  for (char32_t c : prepared.folded)
-    if (vynref::IsWordCharacter(c)) prepared.compact += c;
-  return !prepared.compact.empty() && prepared.compact.size() <= longestText;
-}
 
 // Ranks hits given as keys (the match above the item's position) and keeps at most `limit`
 // (0: all) of them; `keep` tells whether a hit is kept, in the order of rank.
@@ -766,21 +745,16 @@ std::vector<VYNLQReferenceHit> rankedHits(std::vector<std::uint64_t>& keys, cons
 std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view query, std::size_t limit) const {
   const Tables& t = *_tables;
   std::vector<VYNLQReferenceHit> hits;
-  PreparedQuery prepared;
-  if (!prepare(query, t.longestText, prepared)) return hits;
-  const std::u32string& folded = prepared.folded;
-  const std::u32string& compact = prepared.compact;
+  vynref::Query prepared;
+  if (!prepared.Prepare(query, t.longestText)) return hits;
   Marks marks(t.items.size());
   for (std::size_t i = 0; i < t.names.size(); ++i)
-    if (const std::uint8_t match = nameMatch(t.names[i], folded, compact); match != kNoMatch)
+    if (const std::uint8_t match = prepared.MatchName(t.names[i]); match != kNoMatch)
       marks.mark(t.names.itemsOf(i), match);
-  std::string bytes;
-  for (char c : vynref::Utf8(folded))
-    if (c != '\0') bytes += c;
-  t.signatures.search(bytes, [&](std::span<const std::uint32_t> items) {
+  t.signatures.search(prepared, [&](std::span<const std::uint32_t> items) {
     marks.mark(items, static_cast<std::uint8_t>(VYNLQReferenceMatch::Signature));
   });
-  t.comments.search(bytes, [&](std::span<const std::uint32_t> items) {
+  t.comments.search(prepared, [&](std::span<const std::uint32_t> items) {
     marks.mark(items, static_cast<std::uint8_t>(VYNLQReferenceMatch::Description));
   });
   // Items are kept in the order of ties: the hits are the items met, by best match, then by
@@ -821,13 +795,13 @@ std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::Search(std::string_view quer
 std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::SearchCompletions(std::string_view query, bool member,
                                                                       std::size_t limit) const {
   const Tables& t = *_tables;
-  PreparedQuery prepared;
-  if (!prepare(query, t.longestText, prepared)) return {};
+  vynref::Query prepared;
+  if (!prepared.Prepare(query, t.longestText)) return {};
   const FirstOfEachText& firsts = t.completions[member ? 0 : 1];
   std::vector<std::uint64_t> keys;
   for (std::size_t i = 0; i < t.names.size(); ++i) {
     if (firsts.at[i] == firsts.at[i + 1]) continue;
-    if (const std::uint8_t match = nameMatch(t.names[i], prepared.folded, prepared.compact); match != kNoMatch)
+    if (const std::uint8_t match = prepared.MatchName(t.names[i]); match != kNoMatch)
       for (std::uint32_t item : firsts.of(i)) keys.push_back(std::uint64_t{match} << 32 | item);
   }
   // Different names may still put the same text (a unit puts its magnitude's key).
@@ -840,14 +814,13 @@ std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::SearchCompletions(std::strin
 std::vector<VYNLQReferenceHit> VYNLQReferenceIndex::MatchNames(std::string_view query,
                                                                const std::vector<const VYNLQReferenceItem*>& items) const {
   const Tables& t = *_tables;
-  PreparedQuery prepared;
-  if (!prepare(query, t.longestText, prepared)) return {};
+  vynref::Query prepared;
+  if (!prepared.Prepare(query, t.longestText)) return {};
   std::vector<std::uint64_t> keys;
   for (const VYNLQReferenceItem* item : items) {
     if (t.items.empty() || item < t.items.data() || item >= t.items.data() + t.items.size()) continue;
     const auto position = static_cast<std::uint32_t>(item - t.items.data());
-    if (const std::uint8_t match = nameMatch(t.names[t.names.nameOfItem[position]], prepared.folded, prepared.compact);
-        match != kNoMatch)
+    if (const std::uint8_t match = prepared.MatchName(t.names[t.names.nameOfItem[position]]); match != kNoMatch)
       keys.push_back(std::uint64_t{match} << 32 | position);
   }
   return rankedHits(keys, t.items, 0, [](const VYNLQReferenceHit&) { return true; });
@@ -925,4 +898,196 @@ VYNLQReferenceUses VYNLQReferenceIndex::UsedBy(std::string_view typeName, bool i
       if (member->kind == VYNLQReferenceKind::Method) uses.methods.push_back(member);
   uses.signatures = itemsOf(t.signaturesByType, name);
   return uses;
+}
+
+namespace {
+
+// The places (dictionary, section key, sub-section key) of the items a walk has read, so that
+// the walk keeps, as the index does, only the first item read at each place. The browser's
+// tables have unique keys: its walk lists each dictionary once and each section key once in
+// its dictionary, and only within a section may two items share a place (a member with an
+// empty key has the section's). A snapshot made otherwise may list a dictionary or a section
+// again: the places then say that they repeat, and the walk's answer is not to be trusted.
+class PlacesMet {
+ public:
+  void StartDictionary(std::string_view dictionary) {
+    if (!_dictionaries.emplace(dictionary).second) _repeat = true;
+    _sections.clear();
+  }
+  /// Takes a section's place and the keys of the items of its members, in order; `first` tells
+  /// for each member whether it is the first item of its place.
+  void Take(std::string_view section, std::span<const std::string_view> keys, std::vector<char>& first) {
+    if (!_sections.emplace(section).second) _repeat = true;
+    first.assign(keys.size(), 1);
+    for (std::size_t i = 0; i < keys.size(); ++i)
+      if (keys[i].empty()) first[i] = 0;
+    if (keys.size() < 2) return;
+    // A key that comes again: the first of each is the one with the lowest position.
+    _order.resize(keys.size());
+    std::iota(_order.begin(), _order.end(), 0u);
+    std::sort(_order.begin(), _order.end(), [&](std::uint32_t a, std::uint32_t b) {
+      const int order = keys[a].compare(keys[b]);
+      return order < 0 || (order == 0 && a < b);
+    });
+    for (std::size_t i = 1; i < _order.size(); ++i)
+      if (keys[_order[i]] == keys[_order[i - 1]]) first[_order[i]] = 0;
+  }
+  /// Whether a dictionary or a section of a dictionary came twice.
+  bool Repeat() const { return _repeat; }
+
+ private:
+  std::unordered_set<std::string> _dictionaries;
+  // The section keys of the current dictionary.
+  std::unordered_set<std::string> _sections;
+  std::vector<std::uint32_t> _order;
+  bool _repeat = false;
+};
+
+// Where a hit ranks: by match, then in the order of ties.
+struct Rank {
+  std::uint8_t match;
+  std::string_view dictionary, entry, attribute;
+  bool operator<(const Rank& other) const {
+    return std::tie(match, dictionary, entry, attribute) <
+           std::tie(other.match, other.dictionary, other.entry, other.attribute);
+  }
+};
+
+Rank rankOf(const VYNLQReferenceFound& hit) {
+  return {static_cast<std::uint8_t>(hit.match), hit.dictionary, hit.entry, hit.attribute};
+}
+
+// The hits that a walk keeps: all of them, or the best `limit` in a heap with the worst on top.
+class BestHits {
+ public:
+  explicit BestHits(std::size_t limit) : _limit(limit) {}
+  bool Wants(const Rank& rank) const {
+    return _limit == 0 || _hits.size() < _limit || rank < rankOf(_hits.front());
+  }
+  void Add(VYNLQReferenceFound hit) {
+    const auto worse = [](const VYNLQReferenceFound& a, const VYNLQReferenceFound& b) { return rankOf(a) < rankOf(b); };
+    if (_limit == 0) {
+      _hits.push_back(std::move(hit));
+      return;
+    }
+    if (_hits.size() == _limit) {
+      std::pop_heap(_hits.begin(), _hits.end(), worse);
+      _hits.pop_back();
+    }
+    _hits.push_back(std::move(hit));
+    std::push_heap(_hits.begin(), _hits.end(), worse);
+  }
+  std::vector<VYNLQReferenceFound> Sorted() {
+    std::sort(_hits.begin(), _hits.end(),
+              [](const VYNLQReferenceFound& a, const VYNLQReferenceFound& b) { return rankOf(a) < rankOf(b); });
+    return std::move(_hits);
+  }
+
+ private:
+  std::size_t _limit;
+  std::vector<VYNLQReferenceFound> _hits;
+};
+
+// A search as a walk of the model hands out its sections: each item that the index would
+// make is matched by the index's rules as it is read, and only the hits kept are copied.
+class WalkSearch final : public VYNModelVisitor {
+ public:
+  WalkSearch(const vynref::Query& query, std::size_t limit) : _query(query), _hits(limit) {}
+  void OnDictionary(const VYNModelDictionary& dictionary) override { _places.StartDictionary(dictionary.displayName); }
+  void OnSection(const VYNModelDictionary& dictionary, VYNModelItem& section) override {
+    if (_places.Repeat()) return;
+    bool makesItems = false;
+    _keys.clear();
+    forEachItem(section, [&](VYNLQReferenceKind, VYNModelItem& read, bool member) {
+      makesItems = true;
+      if (member) _keys.push_back(read.key);
+    });
+    if (!makesItems) return;
+    _places.Take(section.key, _keys, _first);
+    if (_places.Repeat()) return;
+    std::size_t position = 0;
+    forEachItem(section, [&](VYNLQReferenceKind kind, VYNModelItem& read, bool member) {
+      if (member && !_first[position++]) return;
+      const std::uint8_t match = matchOf(kind, read, member && read.featureTypeReference);
+      const std::string_view attribute = member ? std::string_view(read.key) : std::string_view();
+      if (match == kNoMatch || !_hits.Wants({match, dictionary.displayName, section.key, attribute})) return;
+      // The section's key stays: it is its members' entry.
+      _hits.Add({kind, static_cast<VYNLQReferenceMatch>(match), dictionary.displayName, section.key,
+                 std::string(attribute), std::move(read.name), std::move(read.typeName), std::move(read.signature),
+                 std::move(read.description)});
+    });
+  }
+  /// The hits, best first; none, and `trusted` false, where the model listed a dictionary or a
+  /// section twice.
+  std::vector<VYNLQReferenceFound> Finish(bool& trusted) {
+    trusted = !_places.Repeat();
+    return trusted ? _hits.Sorted() : std::vector<VYNLQReferenceFound>();
+  }
+
+ private:
+  // The item's best match, as Search marks it from the index's names, signatures and comments.
+  std::uint8_t matchOf(VYNLQReferenceKind kind, const VYNModelItem& read, bool featureTypeReference) const {
+    const std::uint8_t byName = _query.MatchName(read.name);
+    // Every match of a name ranks before the texts'.
+    if (byName != kNoMatch) return byName;
+    if (!read.signature.empty() && _query.InText(read.signature))
+      return static_cast<std::uint8_t>(VYNLQReferenceMatch::Signature);
+    if (describesComment(kind, featureTypeReference) && !read.description.empty() && _query.InText(read.description))
+      return static_cast<std::uint8_t>(VYNLQReferenceMatch::Description);
+    return kNoMatch;
+  }
+
+  const vynref::Query& _query;
+  BestHits _hits;
+  PlacesMet _places;
+  std::vector<std::string_view> _keys;
+  std::vector<char> _first;
+};
+
+std::vector<VYNLQReferenceFound> foundOf(const std::vector<VYNLQReferenceHit>& hits) {
+  std::vector<VYNLQReferenceFound> found;
+  found.reserve(hits.size());
+  for (const VYNLQReferenceHit& hit : hits) {
+    const VYNLQReferenceItem& item = *hit.item;
+    found.push_back({item.kind, hit.match, item.dictionary, item.entry, item.attribute, item.name, item.typeName,
+                     item.signature, item.description});
+  }
+  return found;
+}
+
+// The hits of `query` in the model that `walk` hands to a visitor (false: no model), and where
+// the model lists a place twice, which no browser does, those of the index that `index` makes
+// of it, which sorts them out.
+template <class Walk, class Index>
+std::vector<VYNLQReferenceFound> searchWalk(std::string_view query, std::size_t limit, Walk&& walk, Index&& index) {
+  vynref::Query prepared;
+  if (!prepared.Prepare(query)) return {};
+  WalkSearch search(prepared, limit);
+  if (!walk(search)) return {};
+  bool trusted = true;
+  std::vector<VYNLQReferenceFound> found = search.Finish(trusted);
+  return trusted ? found : foundOf(index()->Search(query, limit));
+}
+
+}  // namespace
+
+std::vector<VYNLQReferenceFound> VYNLQReferenceIndex::SearchWalk(VYNKnowledgeSession& session, std::string_view query,
+                                                                 std::size_t limit) {
+  return searchWalk(
+      query, limit, [&](VYNModelVisitor& search) { return session.Walk(0, search); },
+      [&] {
+        VYNLQReferenceModel model = ModelOf(session);
+        return FromItems(std::move(model.items), std::move(model.dictionaries));
+      });
+}
+
+std::vector<VYNLQReferenceFound> VYNLQReferenceIndex::SearchWalk(const VYNModelSnapshot& snapshot, std::string_view query,
+                                                                 std::size_t limit) {
+  return searchWalk(
+      query, limit,
+      [&](VYNModelVisitor& search) {
+        VYNWalkSnapshot(snapshot, search);
+        return true;
+      },
+      [&] { return FromSnapshot(snapshot); });
 }

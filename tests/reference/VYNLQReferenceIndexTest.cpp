@@ -9,8 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "VYNKnowledgeGenerator.h"
 #include "VYNLQReferenceIndex.h"
 #include "VYNLQReferenceTestBase.h"
+#include "VYNModelSnapshot.h"
+#include "VYNModelWalk.h"
+#include "VYNRandomKnowledge.h"
 
 namespace {
 
@@ -246,3 +250,217 @@ TEST(ReferenceWordsTest, TextMatchesFindEveryTextThatHoldsTheQueryAndLimitsKeepT
   EXPECT_EQ(reel.front().item->dictionary, "D9");
   EXPECT_EQ(reel.front().match, VYNLQReferenceMatch::Signature);
 }
+
+namespace {
+
+// A hit as one line with every field that a search shows, from the index or from a walk.
+std::string Shown(VYNLQReferenceKind kind, VYNLQReferenceMatch match, const std::string& dictionary,
+                  const std::string& entry, const std::string& attribute, const std::string& name,
+                  const std::string& typeName, const std::string& signature, const std::string& description) {
+  return std::string(VYNLQReferenceKindName(kind)) + "|" + VYNLQReferenceMatchName(match) + "|" + dictionary + "|" +
+         entry + "|" + attribute + "|" + name + "|" + typeName + "|" + signature + "|" + description;
+}
+
+std::vector<std::string> IndexAnswer(const VYNLQReferenceIndex& index, const std::string& query, std::size_t limit) {
+  std::vector<std::string> lines;
+  for (const VYNLQReferenceHit& hit : index.Search(query, limit)) {
+    const VYNLQReferenceItem& item = *hit.item;
+    lines.push_back(Shown(item.kind, hit.match, item.dictionary, item.entry, item.attribute, item.name, item.typeName,
+                          item.signature, item.description));
+  }
+  return lines;
+}
+
+std::vector<std::string> WalkAnswer(const std::vector<VYNLQReferenceFound>& hits) {
+  std::vector<std::string> lines;
+  for (const VYNLQReferenceFound& hit : hits)
+    lines.push_back(Shown(hit.kind, hit.match, hit.dictionary, hit.entry, hit.attribute, hit.name, hit.typeName,
+                          hit.signature, hit.description));
+  return lines;
+}
+
+// Limits below, at and above the number of hits, and none.
+std::vector<std::size_t> LimitsAround(std::size_t hits) { return {0, 1, 2, 3, hits, hits + 1, 1000}; }
+
+// Queries of every kind of match taken from the items themselves: names whole, their starts,
+// middles and initials, pieces of signatures and comments; and a few that meet much or nothing.
+std::vector<std::string> QueriesOf(const VYNLQReferenceIndex& index, std::size_t every) {
+  std::vector<std::string> queries = {"a", "E", "x", "1", "é", "()", "", "zzqzz", "ing", "->"};
+  const std::vector<VYNLQReferenceItem>& items = index.Items();
+  for (std::size_t i = 0; i < items.size(); i += every) {
+    const VYNLQReferenceItem& item = items[i];
+    queries.push_back(item.name);
+    queries.push_back(item.name.substr(0, 2));
+    if (item.name.size() > 4) queries.push_back(item.name.substr(1, 3));
+    std::string initials;
+    for (char c : item.name)
+      if (std::isupper(static_cast<unsigned char>(c))) initials += c;
+    if (initials.size() > 1) queries.push_back(initials);
+    if (item.signature.size() > 6) queries.push_back(item.signature.substr(item.signature.size() / 2 - 3, 6));
+    if (item.description.size() > 6) queries.push_back(item.description.substr(item.description.size() / 2 - 3, 6));
+  }
+  return queries;
+}
+
+// The walk answers as the index of the same knowledge base, walked live and from its snapshot.
+// The live walk's hits are compared once the knowledge base is closed: they own their texts.
+void ExpectWalksAnswerAsTheIndex(const std::filesystem::path& folder, std::size_t every) {
+  VYNKnowledgeSession knowledge;
+  std::vector<std::string> errors;
+  ASSERT_TRUE(knowledge.Open(folder, errors)) << (errors.empty() ? "" : errors.front());
+  VYNLQReferenceModel model = VYNLQReferenceIndex::ModelOf(knowledge);
+  const std::unique_ptr<VYNLQReferenceIndex> index =
+      VYNLQReferenceIndex::FromItems(std::move(model.items), std::move(model.dictionaries));
+  const VYNModelSnapshot snapshot = VYNTakeModelSnapshot(0);
+  struct Walked {
+    std::string query;
+    std::size_t limit;
+    std::vector<VYNLQReferenceFound> hits;
+  };
+  std::vector<Walked> live;
+  for (const std::string& query : QueriesOf(*index, every)) {
+    SCOPED_TRACE("query \"" + query + "\"");
+    for (std::size_t limit : LimitsAround(index->Search(query).size())) {
+      EXPECT_EQ(WalkAnswer(VYNLQReferenceIndex::SearchWalk(snapshot, query, limit)), IndexAnswer(*index, query, limit))
+          << "limit " << limit;
+      if (limit <= 1) live.push_back({query, limit, VYNLQReferenceIndex::SearchWalk(knowledge, query, limit)});
+    }
+  }
+  knowledge.Close();
+  for (const Walked& walked : live)
+    EXPECT_EQ(WalkAnswer(walked.hits), IndexAnswer(*index, walked.query, walked.limit))
+        << "query \"" << walked.query << "\", limit " << walked.limit;
+}
+
+using SearchWalkTest = vyntest::LiveObjectTest;
+
+TEST_F(SearchWalkTest, AnswersAsTheIndexOnRandomAndGeneratedKnowledgeBases) {
+  for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+    SCOPED_TRACE("random knowledge base " + std::to_string(seed));
+    vyntest::TempDir folder;
+    const std::vector<std::uint8_t> bytes = vynrandom::SeededBytes(seed, 800);
+    vynrandom::Choices choices(bytes.data(), bytes.size());
+    vynrandom::WriteKnowledgeBase(vynrandom::MakeKnowledgeGraph(choices), folder.Path());
+    ExpectWalksAnswerAsTheIndex(folder.Path(), 3);
+  }
+  // Packages that share display names, every type redefining the same attribute names: ties
+  // across dictionaries and within them.
+  vyntest::TempDir folder;
+  std::string error;
+  ASSERT_TRUE(GenerateKnowledgeBase(
+      folder.Path(), {.packages = 9, .typesPerPackage = 6, .attributesPerType = 3, .signaturesPerPackage = 4, .sharedNameEvery = 3},
+      error))
+      << error;
+  ExpectWalksAnswerAsTheIndex(folder.Path(), 17);
+}
+
+VYNModelItem Line(VYNModelKind kind, const std::string& key, const std::string& description = "",
+                  std::vector<VYNModelItem> members = {}) {
+  VYNModelItem line;
+  line.kind = kind;
+  line.key = line.name = key;
+  line.typeName = "T_" + key;
+  line.description = description;
+  line.members = std::move(members);
+  return line;
+}
+
+VYNModelItem Called(VYNModelKind kind, const std::string& key, const std::string& name, const std::string& signature) {
+  VYNModelItem line = Line(kind, key, signature);
+  line.name = name;
+  line.signature = signature;
+  return line;
+}
+
+// Models that no browser makes but a snapshot may hold. Within its dictionaries and sections:
+// a member key twice or empty, hidden sections and a shown one of the same key after them,
+// lines of no kind, a nameless method, a comment on a feature-typed attribute, the same names
+// in several dictionaries listed out of order.
+VYNModelSnapshot UnevenSections() {
+  VYNModelItem owner = Line(VYNModelKind::Attribute, "Owner", "who owns the shape");
+  owner.featureTypeReference = true;
+  VYNModelItem ghost = Line(VYNModelKind::Type, "Ghost", "", {Line(VYNModelKind::Attribute, "Spook")});
+  ghost.shown = false;
+  VYNModelItem blank = Line(VYNModelKind::Attribute, "");
+  blank.name = "Blank";
+  VYNModelSnapshot snapshot;
+  snapshot.dictionaries = {
+      {"Zeta", "Z1",
+       {Line(VYNModelKind::Type, "Shape", "a shape of the zeta kind",
+             {Line(VYNModelKind::Attribute, "Width"), owner,
+              Called(VYNModelKind::Method, "Area()", "Area", "Shape->Area(): Real"),
+              Called(VYNModelKind::Method, "()", "", "Shape->(): Real"), blank,
+              Line(VYNModelKind::Attribute, "Width", "the second width"), Line(VYNModelKind::Other, "Junk")}),
+        ghost, Line(VYNModelKind::Type, "Ghost", "shown this time", {Line(VYNModelKind::Attribute, "Height")}),
+        Line(VYNModelKind::Other, "Stray", "", {Line(VYNModelKind::Attribute, "Lost")}),
+        Called(VYNModelKind::Function, "shape(s: Shape): Shape", "shape", "shape(s: Shape): Shape")}},
+      {"Alpha", "A",
+       {Line(VYNModelKind::Type, "Shape", "the alpha shape", {Line(VYNModelKind::Attribute, "Width")}),
+        Line(VYNModelKind::Type, "Épaisseur", "Épaisseur de la pièce"), Line(VYNModelKind::Constant, "PI", "pi"),
+        Line(VYNModelKind::Magnitude, "LENGTH", "", {Line(VYNModelKind::Unit, "mm"), Line(VYNModelKind::Unit, "m")})}},
+      {"Mid", "M", {Line(VYNModelKind::Type, "AreaShape", "", {Line(VYNModelKind::Method, "Shape")})}},
+  };
+  return snapshot;
+}
+
+// The same with a display name listed twice and a section key twice in one dictionary: the
+// first item read at each place is the one kept.
+VYNModelSnapshot RepeatedPlaces() {
+  VYNModelSnapshot snapshot = UnevenSections();
+  std::vector<VYNModelItem>& zeta = snapshot.dictionaries[0].entries;
+  zeta.insert(zeta.begin() + 1, Line(VYNModelKind::Type, "Shape", "the shape again",
+                                     {Line(VYNModelKind::Attribute, "Width", "a later width"),
+                                      Line(VYNModelKind::Attribute, "Depth")}));
+  snapshot.dictionaries.push_back(
+      {"Zeta", "Z2",
+       {Line(VYNModelKind::Type, "Shape", "a third shape",
+             {Line(VYNModelKind::Attribute, "Depth", "a later depth"), Line(VYNModelKind::Attribute, "Spook")}),
+        Line(VYNModelKind::Type, "Zebra")}});
+  return snapshot;
+}
+
+TEST(SearchWalkSnapshotTest, AnswersAsTheIndexWhereTheModelRepeatsAPlace) {
+  struct Case {
+    const char* query;
+    std::vector<std::string> sections, repeated;  // the places of all hits, when the case names them
+  };
+  const Case cases[] = {
+      {"width", {"Alpha/Shape/Width", "Zeta/Shape/Width"}, {"Alpha/Shape/Width", "Zeta/Shape/Width"}},
+      {"depth", {}, {"Zeta/Shape/Depth"}},
+      {"spook", {}, {"Zeta/Shape/Spook"}},
+      {"ghost", {"Zeta/Ghost"}, {"Zeta/Ghost"}},
+      {"shape",
+       {"Alpha/Shape", "Mid/AreaShape/Shape", "Zeta/Shape", "Zeta/shape(s: Shape): Shape", "Mid/AreaShape",
+        "Zeta/Shape/Area()", "Zeta/Shape/Owner"},
+       {"Alpha/Shape", "Mid/AreaShape/Shape", "Zeta/Shape", "Zeta/shape(s: Shape): Shape", "Mid/AreaShape",
+        "Zeta/Shape/Area()", "Zeta/Shape/Owner"}},
+  };
+  // Queries of every kind of match, and some that meet nothing.
+  const char* const more[] = {"blank", "junk", "stray", "lost", "()", "", "sh", "as", "wdth", "real", "owns", "kind",
+                              "EPAISSEUR", "pièce", "m", "e", "a"};
+  std::vector<Case> all(std::begin(cases), std::end(cases));
+  for (const char* query : more) all.push_back({query, {}, {}});
+  const VYNModelSnapshot sections = UnevenSections();
+  const VYNModelSnapshot repeated = RepeatedPlaces();
+  for (const auto& [snapshot, name] : {std::pair{&sections, "sections"}, std::pair{&repeated, "repeated"}}) {
+    const std::unique_ptr<VYNLQReferenceIndex> index = VYNLQReferenceIndex::FromSnapshot(*snapshot);
+    for (const Case& c : all) {
+      SCOPED_TRACE(std::string(name) + ", query \"" + c.query + "\"");
+      const std::vector<VYNLQReferenceHit> hits = index->Search(c.query);
+      const std::vector<std::string>& expected = snapshot == &sections ? c.sections : c.repeated;
+      if (!expected.empty()) {
+        std::vector<std::string> places;
+        for (const VYNLQReferenceHit& hit : hits)
+          places.push_back(hit.item->dictionary + "/" + hit.item->entry +
+                           (hit.item->attribute.empty() ? "" : "/" + hit.item->attribute));
+        EXPECT_EQ(places, expected);
+      }
+      for (std::size_t limit : LimitsAround(hits.size()))
+        EXPECT_EQ(WalkAnswer(VYNLQReferenceIndex::SearchWalk(*snapshot, c.query, limit)),
+                  IndexAnswer(*index, c.query, limit))
+            << "limit " << limit;
+    }
+  }
+}
+
+}  // namespace

@@ -29,24 +29,22 @@ int runFind(const FindOptions& options) {
     std::cerr << "find: the query holds no letter or digit\n";
     return VYNToolUsageError;
   }
-  const std::unique_ptr<VYNLQReferenceIndex> index = OpenReference(options.folder);
-  if (index == nullptr) return VYNToolFailed;
-  const std::vector<VYNLQReferenceHit> hits = index->Search(options.query, options.limit);
+  // One query: matched as the model is walked, with no index built and only the hits kept.
+  std::vector<VYNLQReferenceFound> hits;
+  if (!SearchReference(options.folder, options.query, options.limit, hits)) return VYNToolFailed;
   if (options.json) {
     nlohmann::json out = nlohmann::json::array();
-    for (const VYNLQReferenceHit& hit : hits) {
-      const VYNLQReferenceItem& item = *hit.item;
-      out.push_back({{"kind", VYNLQReferenceKindName(item.kind)}, {"dictionary", item.dictionary}, {"entry", item.entry},
-                     {"attribute", item.attribute}, {"name", item.name}, {"match", VYNLQReferenceMatchName(hit.match)},
-                     {"type", item.typeName}, {"signature", item.signature}, {"description", item.description}});
+    for (const VYNLQReferenceFound& hit : hits) {
+      out.push_back({{"kind", VYNLQReferenceKindName(hit.kind)}, {"dictionary", hit.dictionary}, {"entry", hit.entry},
+                     {"attribute", hit.attribute}, {"name", hit.name}, {"match", VYNLQReferenceMatchName(hit.match)},
+                     {"type", hit.typeName}, {"signature", hit.signature}, {"description", hit.description}});
     }
     std::cout << out.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) << '\n';
     return VYNToolSucceeded;
   }
-  for (const VYNLQReferenceHit& hit : hits) {
-    const VYNLQReferenceItem& item = *hit.item;
-    std::cout << VYNLQReferenceKindName(item.kind) << '\t' << VYNEscapeText(item.dictionary) << '\t' << VYNEscapeText(item.entry) << '\t'
-              << VYNEscapeText(item.attribute) << '\t' << VYNLQReferenceMatchName(hit.match) << '\n';
+  for (const VYNLQReferenceFound& hit : hits) {
+    std::cout << VYNLQReferenceKindName(hit.kind) << '\t' << VYNEscapeText(hit.dictionary) << '\t' << VYNEscapeText(hit.entry) << '\t'
+              << VYNEscapeText(hit.attribute) << '\t' << VYNLQReferenceMatchName(hit.match) << '\n';
   }
   return VYNToolSucceeded;
 }
