@@ -91,6 +91,14 @@ TEST(KbCheckWarnings, EachClassIsOneLineAndChangesNothingThatLoads) {
        {},
        "knowledge.json: packages[0].signatures[2].name: warning: method \"Grow\" of \"Shape\" repeated (first at "
        "packages[0].signatures[0]): only the first is listed\n"},
+      // A method's key is its object's type and its name joined by a line break, so that the
+      // two below have one key.
+      {"repeated method, a line break inside the names",
+       knowledge(package(R"j({"name": "S\nT", "super": "Feature"}, {"name": "S", "super": "Feature"})j",
+                         signature("U", "S.U()", 2, R"j("S\nT")j") + ", " + signature("T\\nU", "S.TU()", 2, R"j("S")j"))),
+       {},
+       "knowledge.json: packages[0].signatures[1].name: warning: method \"T\\nU\" of \"S\" repeated (first at "
+       "packages[0].signatures[0]): only the first is listed\n"},
       {"repeated magnitude, unit and constant",
        knowledge(package(shape), R"j(, "magnitudes": [{"name": "LENGTH", "units": ["mm", "", "mm"]},
                                     {"name": "LENGTH", "units": ["m"]}], "constants": ["PI", "E", "PI"])j"),

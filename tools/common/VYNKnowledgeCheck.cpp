@@ -1,6 +1,7 @@
 #include "VYNKnowledgeCheck.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -59,6 +60,60 @@ std::string text(const std::shared_ptr<const VYNCatalogRoots::Texts>& catalog, c
   return found == catalog->end() ? "" : found->second;
 }
 
+// The first (package, signature) of each key made of two texts joined by a line break, as
+// one text: "a\nb" and "a\nb" are one key however the line breaks fall between the two
+// parts. Open addressing in one block, sized once for every key; the parts are views of
+// texts that outlive the table.
+class JoinedKeys {
+ public:
+  using Node = std::pair<std::size_t, std::size_t>;
+
+  void Reserve(std::size_t keys) {
+    std::size_t size = 16;
+    while (size < 2 * keys) size *= 2;
+    _slots.assign(size, Slot{});
+    _mask = size - 1;
+  }
+
+  // The node first given for the key, and whether that is `node` (the key is new). At most
+  // as many keys as reserved.
+  std::pair<Node, bool> TryAdd(std::string_view first, std::string_view second, Node node) {
+    const std::uint64_t hash = Hash(first, second);
+    std::size_t at = hash & _mask;
+    for (; _slots[at].used; at = (at + 1) & _mask)
+      if (_slots[at].hash == hash && Same(_slots[at], first, second)) return {_slots[at].node, false};
+    _slots[at] = {hash, first, second, node, true};
+    return {node, true};
+  }
+
+ private:
+  struct Slot {
+    std::uint64_t hash = 0;
+    std::string_view first, second;
+    Node node;
+    bool used = false;
+  };
+
+  // FNV-1a over the joined text, so that equal joined texts hash alike.
+  static std::uint64_t Hash(std::string_view first, std::string_view second) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    const auto add = [&hash](char c) { hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL; };
+    for (const char c : first) add(c);
+    add('\n');
+    for (const char c : second) add(c);
+    return hash;
+  }
+
+  static bool Same(const Slot& slot, std::string_view first, std::string_view second) {
+    if (slot.first.size() == first.size()) return slot.first == first && slot.second == second;
+    if (slot.first.size() + slot.second.size() != first.size() + second.size()) return false;
+    return std::string(slot.first).append("\n").append(slot.second) == std::string(first).append("\n").append(second);
+  }
+
+  std::vector<Slot> _slots;
+  std::size_t _mask = 0;
+};
+
 class Warnings {
  public:
   explicit Warnings(const KnowledgeBaseData& data) : _data(data) {
@@ -67,8 +122,8 @@ class Warnings {
       _typeCount += package.types.size();
       signatureCount += package.signatures.size();
     }
-    _methods.reserve(signatureCount);
-    _functions.reserve(signatureCount);
+    _methods.Reserve(signatureCount);
+    _functions.Reserve(signatureCount);
     _packages.reserve(data.packages.size());
     _displayNames.reserve(data.packages.size());
     _namesMissing.reserve(data.packages.size());
@@ -219,9 +274,16 @@ class Warnings {
               "package " + quote(name) + " has no display name (" + why + "): it is shown as " + quote(name));
   }
 
-  // A type's few attributes are compared among themselves; a long list goes through a table
-  // of the names seen, kept between types.
+  // A type's few attributes are compared among themselves, first by a tag of their names
+  // (equal names have equal tags); a long list goes through a table of the names seen, kept
+  // between types.
   static constexpr std::size_t kFewAttributes = 24;
+
+  static std::size_t tag(const std::string& name) {
+    if (name.empty()) return 0;
+    const auto byte = [&name](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(name[at])); };
+    return name.size() << 24 ^ byte(0) << 16 ^ byte(name.size() / 2) << 8 ^ byte(name.size() - 1);
+  }
 
   void repeatedAttributes(std::size_t p, std::size_t t) {
     const auto& attributes = _data.packages[p].types[t].attributes;
@@ -231,11 +293,11 @@ class Warnings {
                                             at(place, first) + "): only the first is shown");
     };
     if (attributes.size() <= kFewAttributes) {
-      _attributeHashes.clear();
-      for (const auto& attribute : attributes) _attributeHashes.push_back(std::hash<std::string>{}(attribute.name));
+      _attributeTags.clear();
+      for (const auto& attribute : attributes) _attributeTags.push_back(tag(attribute.name));
       for (std::size_t a = 1; a < attributes.size(); ++a) {
         for (std::size_t b = 0; b < a; ++b) {
-          if (_attributeHashes[b] != _attributeHashes[a] || attributes[b].name != attributes[a].name) continue;
+          if (_attributeTags[b] != _attributeTags[a] || attributes[b].name != attributes[a].name) continue;
           report(a, b);
           break;
         }
@@ -253,36 +315,33 @@ class Warnings {
     const PackageData& package = _data.packages[p];
     for (std::size_t s = 0; s < package.signatures.size(); ++s) {
       const SignatureData& signature = package.signatures[s];
-      const std::string place = signaturePlace(p, s);
+      const auto place = [p, s](const char* field) { return signaturePlace(p, s) + field; };
       if (signature.kind != kFunctionKind && signature.kind != kMethodKind && signature.kind != kOtherFunctionKind) {
-        knowledge(place + ".kind", "unknown signature kind " + std::to_string(signature.kind) +
-                                       ": only 1 and 3 (functions) and 2 (methods) are listed");
+        knowledge(place(".kind"), "unknown signature kind " + std::to_string(signature.kind) +
+                                      ": only 1 and 3 (functions) and 2 (methods) are listed");
         continue;
       }
       if (signature.kind == kMethodKind && signature.arguments.empty()) {
-        knowledge(place + ".arguments", "method " + quote(signature.name) +
-                                            " has no argument naming its object (the first): it is listed nowhere");
+        knowledge(place(".arguments"), "method " + quote(signature.name) +
+                                           " has no argument naming its object (the first): it is listed nowhere");
         continue;
       }
       if (!listed(signature)) continue;
       // A function's key is its text in its package's dictionary; a method's is its name and
       // "()" in the type of its object. The browser keeps the first of a key.
       if (signature.kind == kMethodKind) {
-        const std::string key = signature.arguments.front() + "\n" + signature.name;
-        const auto [seen, inserted] = _methods.try_emplace(key, std::make_pair(p, s));
+        const auto [seen, inserted] = _methods.TryAdd(signature.arguments.front(), signature.name, {p, s});
         if (!inserted)
-          knowledge(place + ".name", "method " + quote(signature.name) + " of " + quote(signature.arguments.front()) +
-                                         " repeated (first at " + signaturePlace(seen->second.first, seen->second.second) +
-                                         "): only the first is listed");
+          knowledge(place(".name"), "method " + quote(signature.name) + " of " + quote(signature.arguments.front()) +
+                                        " repeated (first at " + signaturePlace(seen.first, seen.second) +
+                                        "): only the first is listed");
         continue;
       }
       if (signature.name.empty() || signature.text.empty()) continue;
-      const std::string key = _displayNames[p] + "\n" + signature.text;
-      const auto [seen, inserted] = _functions.try_emplace(key, std::make_pair(p, s));
+      const auto [seen, inserted] = _functions.TryAdd(_displayNames[p], signature.text, {p, s});
       if (!inserted)
-        knowledge(place + ".text", "function " + quote(signature.text) + " repeated (first at " +
-                                       signaturePlace(seen->second.first, seen->second.second) +
-                                       "): only the first is listed");
+        knowledge(place(".text"), "function " + quote(signature.text) + " repeated (first at " +
+                                      signaturePlace(seen.first, seen.second) + "): only the first is listed");
     }
   }
 
@@ -379,10 +438,10 @@ class Warnings {
   std::vector<std::string> _displayNames;
   std::vector<std::string> _namesMissing;  // by package: why it has no display name, or ""
   std::unordered_map<std::string_view, std::size_t> _firstAttributes;
-  std::vector<std::size_t> _attributeHashes;
+  std::vector<std::size_t> _attributeTags;
   std::size_t _typeCount = 0;
-  std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _methods;
-  std::unordered_map<std::string, std::pair<std::size_t, std::size_t>> _functions;
+  JoinedKeys _methods;    // by the type of the object and the name
+  JoinedKeys _functions;  // by the package's display name and the text
   std::vector<std::string> _lines;
 };
 

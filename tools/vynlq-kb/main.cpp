@@ -1,5 +1,7 @@
 // vynlq-kb: checks a knowledge-base folder, or shows the browser's model of it.
 #include <CLI/CLI.hpp>
+#include <malloc.h>
+
 #include <cstdint>
 #include <iostream>
 #include <string>
@@ -18,6 +20,10 @@ namespace {
 
 // The largest bound the size options take: 1 TiB.
 constexpr std::uint64_t kMaxBound = 1ULL << 40;
+
+// What the heap of `check` takes beyond what is asked when it grows, and keeps when memory at
+// its top is freed.
+constexpr int kCheckHeapPad = 64 << 20;
 
 bool open(VYNKnowledgeSession& session, const std::string& folder) {
   if (!VYNToolCheckFolder(folder, std::cerr)) return false;
@@ -75,6 +81,9 @@ int run(int argc, char** argv) {
 
   VYNKnowledgeSession session;
   if (check->parsed()) {
+    // The heap grows by a pad at a time and keeps as much free at its top, instead of giving
+    // back pages that the model and the warnings would soon take afresh.
+    mallopt(M_TOP_PAD, kCheckHeapPad);
     if (!open(session, checkFolder)) return VYNToolFailed;
     return CheckKnowledgeBase(checkFolder, strict, std::cout, std::cerr);
   }

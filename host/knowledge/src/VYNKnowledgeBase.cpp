@@ -163,14 +163,14 @@ void VYNKnowledgeModel::BuildTypes(bool byUtf8Name) {
 
   if (byUtf8Name) typesByUtf8Name.reserve(standardNames.size() + declared);
   auto add = [this, byUtf8Name](const std::string& name, const VYNUnicodeString& package, bool instantiable) {
-    auto* type = new VYNKnowledgeType(name, package, instantiable, static_cast<int>(types.size()));
+    auto* type = new VYNKnowledgeType(name, &package, instantiable, static_cast<int>(types.size()));
     types.push_back(type);
     typesByName.Insert(type);
     if (byUtf8Name) typesByUtf8Name.emplace(name, type);
     return type;
   };
 
-  for (const std::string& name : standardNames) add(name, VYNUnicodeString(), false);
+  for (const std::string& name : standardNames) add(name, noPackage, false);
 
   packages.reserve(data.packages.size());
   packagesByName.reserve(data.packages.size());
@@ -193,7 +193,15 @@ VYNKnowledgeType* VYNKnowledgeModel::FindTypeWhileBuilding(const std::string& na
   return typesByName.Find(VYNUnicodeString(name));
 }
 
+void VYNKnowledgeModel::ReserveAttributes() {
+  std::size_t count = 0;
+  for (const vynkb::PackageData& package : data.packages)
+    for (const vynkb::TypeData& type : package.types) count += type.attributes.size();
+  attributes.reserve(count);
+}
+
 void VYNKnowledgeModel::LinkTypes() {
+  ReserveAttributes();
   auto lookup = [this](const std::string& name) { return FindTypeWhileBuilding(name); };
   for (std::size_t p = 0; p < data.packages.size(); ++p) {
     const vynkb::PackageData& packageData = data.packages[p];
@@ -201,17 +209,20 @@ void VYNKnowledgeModel::LinkTypes() {
       const vynkb::TypeData& typeData = packageData.types[t];
       VYNKnowledgeType* type = packages[p].types[t];
       if (typeData.hasSuper) type->SetSuper(lookup(typeData.super));
+      const std::size_t first = attributes.size();
       for (const vynkb::AttributeData& attribute : typeData.attributes) {
         VYNKnowledgeType* attributeType = lookup(attribute.type);
         if (attributeType == nullptr) continue;
-        type->AddAttribute({VYNUnicodeString(attribute.name), attributeType, attribute.visible, attribute.writable});
+        attributes.push_back({&attribute, attributeType});
       }
+      type->SetAttributes(attributes.data() + first, attributes.size() - first);
     }
   }
 }
 
 // The same links, taken from the loader's positions in the order LinkTypes meets the names.
 void VYNKnowledgeModel::LinkTypesByPosition() {
+  ReserveAttributes();
   const std::uint32_t* link = data.links.types.data();
   for (std::size_t p = 0; p < data.packages.size(); ++p) {
     const vynkb::PackageData& packageData = data.packages[p];
@@ -219,9 +230,9 @@ void VYNKnowledgeModel::LinkTypesByPosition() {
       const vynkb::TypeData& typeData = packageData.types[t];
       VYNKnowledgeType* type = packages[p].types[t];
       if (typeData.hasSuper) type->SetSuper(types[*link++]);
-      type->ReserveAttributes(typeData.attributes.size());
-      for (const vynkb::AttributeData& attribute : typeData.attributes)
-        type->AddAttribute({VYNUnicodeString(attribute.name), types[*link++], attribute.visible, attribute.writable});
+      const std::size_t first = attributes.size();
+      for (const vynkb::AttributeData& attribute : typeData.attributes) attributes.push_back({&attribute, types[*link++]});
+      type->SetAttributes(attributes.data() + first, typeData.attributes.size());
     }
   }
 }
@@ -238,6 +249,10 @@ void VYNKnowledgeModel::ResolveChains() {
   std::vector<int> path;
   std::vector<int> loopOf(count, -1);
   int loops = 0;
+  // Each type's super-type by its ordinal (-1: none), read off the types once.
+  std::vector<int> supers(count, -1);
+  for (std::size_t i = 0; i < count; ++i)
+    if (const VYNKnowledgeType* super = types[i]->Super(); super != nullptr) supers[i] = super->Ordinal();
 
   for (std::size_t start = 0; start < count; ++start) {
     if (length[start] != 0) continue;
@@ -246,7 +261,7 @@ void VYNKnowledgeModel::ResolveChains() {
     while (node >= 0 && length[node] == 0 && pathPosition[node] < 0) {
       pathPosition[node] = static_cast<int>(path.size());
       path.push_back(node);
-      node = types[node]->Super() != nullptr ? types[node]->Super()->Ordinal() : -1;
+      node = supers[static_cast<std::size_t>(node)];
     }
 
     std::size_t open = path.size();  // path[0, open) still needs its answer
@@ -277,49 +292,56 @@ void VYNKnowledgeModel::ResolveChains() {
   }
 
   for (std::size_t i = 0; i < count; ++i) types[i]->SetChain(length[i], featureKind[i] != 0);
-  PlaceChains(loopOf);
+  PlaceChains(supers, loopOf);
 }
 
 // Walks the chains downward from every loop member and every type without super type (each
 // type below the one it extends), without recursion.
-void VYNKnowledgeModel::PlaceChains(const std::vector<int>& loopOf) {
+void VYNKnowledgeModel::PlaceChains(const std::vector<int>& supers, const std::vector<int>& loopOf) {
   const std::size_t count = types.size();
   std::vector<VYNKnowledgeType::ChainPlace> places(count);
-  auto superOf = [this](std::size_t i) { return types[i]->Super() != nullptr ? types[i]->Super()->Ordinal() : -1; };
+  const auto superOf = [&supers](std::size_t i) { return supers[i]; };
   for (std::size_t i = 0; i < count; ++i) {
     places[i].owner = this;
     places[i].loop = loopOf[i];
   }
 
-  std::vector<std::vector<int>> below(count);
+  // The types directly below each type, in order, all in one list: those below type i are
+  // below[first[i], first[i + 1]).
+  std::vector<std::size_t> first(count + 1, 0);
   std::vector<int> tops;
+  const auto extends = [&](std::size_t i) { return loopOf[i] < 0 && superOf(i) >= 0; };
   for (std::size_t i = 0; i < count; ++i) {
-    const int super = superOf(i);
-    if (loopOf[i] >= 0 || super < 0) {
-      tops.push_back(static_cast<int>(i));
+    if (extends(i)) {
+      ++first[static_cast<std::size_t>(superOf(i)) + 1];
     } else {
-      below[static_cast<std::size_t>(super)].push_back(static_cast<int>(i));
+      tops.push_back(static_cast<int>(i));
     }
   }
+  for (std::size_t i = 0; i < count; ++i) first[i + 1] += first[i];
+  std::vector<int> below(first[count]);
+  std::vector<std::size_t> filled(first.begin(), first.end() - 1);
+  for (std::size_t i = 0; i < count; ++i)
+    if (extends(i)) below[filled[static_cast<std::size_t>(superOf(i))]++] = static_cast<int>(i);
+
   int clock = 0;
-  std::vector<std::pair<int, std::size_t>> walk;  // a type and how many of the types below it are entered
+  std::vector<std::pair<int, std::size_t>> walk;  // a type and the place in `below` of the next type to enter
   for (int top : tops) {
     const int terminalLoop = places[static_cast<std::size_t>(top)].loop;
-    walk.emplace_back(top, 0);
+    walk.emplace_back(top, first[static_cast<std::size_t>(top)]);
     places[static_cast<std::size_t>(top)].enter = clock++;
     places[static_cast<std::size_t>(top)].terminalLoop = terminalLoop;
     while (!walk.empty()) {
       auto& [node, next] = walk.back();
-      const std::vector<int>& children = below[static_cast<std::size_t>(node)];
-      if (next == children.size()) {
+      if (next == first[static_cast<std::size_t>(node) + 1]) {
         places[static_cast<std::size_t>(node)].leave = clock;
         walk.pop_back();
         continue;
       }
-      const int child = children[next++];
+      const int child = below[next++];
       places[static_cast<std::size_t>(child)].enter = clock++;
       places[static_cast<std::size_t>(child)].terminalLoop = terminalLoop;
-      walk.emplace_back(child, 0);
+      walk.emplace_back(child, first[static_cast<std::size_t>(child)]);
     }
   }
   for (std::size_t i = 0; i < count; ++i) types[i]->SetChainPlace(places[i]);

@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -26,6 +28,17 @@ inline bool SameShort(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (std::size_t i = 0; i < a.size(); ++i)
     if (a[i] != b[i]) return false;
+  return true;
+}
+
+// Whether the JSON string whose first byte after the opening quote is `raw` is `name`, as
+// the file writes it: `name` holds no quote and no backslash, so a string of its bytes
+// followed by a quote is `name` and nothing else. The parser has checked that the string is
+// closed and the file padded, so that `raw` may be read as far as `name` is long.
+inline bool RawIs(const char* raw, std::string_view name) {
+  if (raw[name.size()] != '"') return false;
+  for (std::size_t i = 0; i < name.size(); ++i)
+    if (raw[i] != name[i]) return false;
   return true;
 }
 
@@ -92,9 +105,39 @@ class NameTable {
     _mask = mask;
   }
 
+  // A short name is read in at most two overlapping words and mixed by a few multiplications;
+  // a longer one is hashed by the standard library.
   static std::uint64_t Hash(std::string_view name) {
-    const std::uint64_t hash = std::hash<std::string_view>()(name);
+    const std::size_t size = name.size();
+    const char* text = name.data();
+    std::uint64_t hash = 0;
+    if (size > kShort) {
+      hash = std::hash<std::string_view>()(name);
+    } else {
+      std::uint64_t low = 0, high = 0;
+      if (size >= 8) {
+        low = Word<std::uint64_t>(text);
+        high = Word<std::uint64_t>(text + size - 8);
+      } else if (size >= 4) {
+        low = Word<std::uint32_t>(text);
+        high = Word<std::uint32_t>(text + size - 4);
+      } else if (size > 0) {
+        low = static_cast<unsigned char>(text[0]) | static_cast<unsigned char>(text[size / 2]) << 8 |
+              static_cast<std::uint64_t>(static_cast<unsigned char>(text[size - 1])) << 16;
+      }
+      hash = low * 0x9E3779B97F4A7C15ULL ^ (high + size) * 0xC2B2AE3D27D4EB4FULL;
+      hash ^= hash >> 32;
+      hash *= 0xD6E8FEB86659FD93ULL;
+      hash ^= hash >> 32;
+    }
     return hash == 0 ? 1 : hash;
+  }
+
+  template <class Unsigned>
+  static std::uint64_t Word(const char* text) {
+    Unsigned word;
+    std::memcpy(&word, text, sizeof word);
+    return word;
   }
 
   static bool Same(const Slot& slot, std::uint64_t hash, std::string_view name) {
@@ -111,15 +154,17 @@ class NameTable {
 // Calls `each(slot, value)` for every field of `object`, with the position of the field's
 // name in `names`, and marks the slot in `present`. False for a name that is not there or
 // that comes twice (the checker's parser keeps the last of two and says nothing: such a file
-// is left to it), or when `each` answers false.
+// is left to it), or when `each` answers false. Names are compared as the file writes them,
+// without unescaping: one written with escapes is not found, and the file is left to the
+// checker. The names asked for hold no quote and no backslash.
 template <std::size_t N, class Each>
 bool ForEachField(od::object object, const std::array<std::string_view, N>& names, unsigned& present, Each&& each) {
   for (auto result : object) {
     od::field field;
-    std::string_view key;
-    if (std::move(result).get(field) || field.unescaped_key().get(key)) return false;
+    if (std::move(result).get(field)) return false;
+    const char* raw = field.key().raw();
     std::size_t slot = 0;
-    while (slot < N && !SameShort(names[slot], key)) ++slot;
+    while (slot < N && !RawIs(raw, names[slot])) ++slot;
     if (slot == N || (present & (1U << slot)) != 0) return false;
     present |= 1U << slot;
     if (!each(slot, field.value())) return false;
@@ -133,23 +178,16 @@ bool ForEachField(od::value value, const std::array<std::string_view, N>& names,
   return !value.get_object().get(object) && ForEachField(object, names, present, each);
 }
 
-// Calls `each(value)` for every item of the array `value`, after `count(items)`, which
-// answers false to refuse an array of that size.
-template <class Count, class Each>
-bool ForEachItem(od::value value, Count&& count, Each&& each) {
+// Calls `each(value)` for every item of the array `value`.
+template <class Each>
+bool ForEachItem(od::value value, Each&& each) {
   od::array list;
-  std::size_t items = 0;
-  if (value.get_array().get(list) || list.count_elements().get(items) || !count(items)) return false;
+  if (value.get_array().get(list)) return false;
   for (auto result : list) {
     od::value item;
     if (std::move(result).get(item) || !each(item)) return false;
   }
   return true;
-}
-
-template <class Each>
-bool ForEachItem(od::value value, Each&& each) {
-  return ForEachItem(value, [](std::size_t) { return true; }, each);
 }
 
 // Reads knowledge.json the way the checker does, in one pass, but answers only whether the
@@ -158,12 +196,15 @@ bool ForEachItem(od::value value, Each&& each) {
 // the file is read, which is what makes the parser look at it.
 class FastReader {
   static constexpr std::size_t kUnbounded = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t kBytesPerType = 512;
 
  public:
-  bool Read(od::document& document, KnowledgeBaseData& out) {
+  // `bytes` is the file's size: the table of names is sized for a type every 512 bytes of
+  // it, about what a type of ten attributes takes, and grows past that.
+  bool Read(od::document& document, std::size_t bytes, KnowledgeBaseData& out) {
     _links = &out.links;
     const std::vector<std::string>& standard = StandardTypeNames();
-    _names.Reserve(standard.size() + 1024);
+    _names.Reserve(standard.size() + std::max<std::size_t>(1024, bytes / kBytesPerType));
     for (const std::string& name : standard) _names.Insert(name);
 
     enum { kFormat, kInstalled, kPackages, kIndex, kMagnitudes, kConstants };
@@ -198,10 +239,30 @@ class FastReader {
   }
 
  private:
-  // A string; `view` points into the parser's buffer, which outlives the reader.
+  // The text of a string value. One without escapes is seen where the file holds it (the
+  // parser has checked its bytes: valid UTF-8, no control character); only one with escapes
+  // is unescaped, into the parser's buffer. Both outlive the reader.
+  static bool Text(od::value value, std::string_view& text) {
+    // The token runs from the opening quote to the next comma, colon or bracket: the closing
+    // quote is its last one, before any blanks.
+    std::string_view token = value.raw_json_token();
+    if (token.empty() || token.front() != '"') return false;
+    while (token.size() > 1 && token.back() != '"') token.remove_suffix(1);
+    if (token.size() < 2) return false;
+    const std::string_view inside = token.substr(1, token.size() - 2);
+    bool escaped = false;
+    for (const char c : inside) escaped |= c == '\\';
+    if (!escaped) {
+      text = inside;
+      return true;
+    }
+    return !value.get_string().get(text);
+  }
+
+  // A string; `view` points where Text found it.
   static bool String(od::value value, std::string& out, std::string_view* view = nullptr) {
     std::string_view text;
-    if (value.get_string().get(text)) return false;
+    if (!Text(value, text)) return false;
     if (view != nullptr && text.size() > CurrentLimits().maxNameBytes) return false;
     out.assign(text.data(), text.size());
     if (view != nullptr) *view = text;
@@ -220,19 +281,21 @@ class FastReader {
   }
 
   // The items of the array `value`, each read by `read` into a new element of `out`; `total`
-  // counts the items of every such list, which may hold at most `most` together.
+  // counts the items of every such list, which may hold at most `most` together. The items are
+  // read into a list kept between lists of their kind and then moved, so that `out` is sized
+  // once without walking the array twice. Lists of one kind never hold each other.
   template <class Item, class ReadItem>
-  static bool ReadList(od::value value, std::vector<Item>& out, std::size_t& total, std::size_t most, ReadItem&& read) {
-    return ForEachItem(
-        value,
-        [&](std::size_t items) {
-          total += items;
-          return total <= most && (out.reserve(out.size() + items), true);
-        },
-        [&](od::value item) { return read(item, out.emplace_back()); });
+  bool ReadList(od::value value, std::vector<Item>& out, std::size_t& total, std::size_t most, ReadItem&& read) {
+    std::vector<Item>& items = std::get<std::vector<Item>>(_scratch);
+    items.clear();
+    if (!ForEachItem(value, [&](od::value item) { return ++total <= most && read(item, items.emplace_back()); }))
+      return false;
+    out.reserve(out.size() + items.size());
+    std::move(items.begin(), items.end(), std::back_inserter(out));
+    return true;
   }
 
-  static bool StringList(od::value value, std::vector<std::string>& out) {
+  bool StringList(od::value value, std::vector<std::string>& out) {
     std::size_t total = 0;
     return ReadList(value, out, total, kUnbounded, [](od::value item, std::string& text) { return String(item, text); });
   }
@@ -351,7 +414,7 @@ class FastReader {
     return read && present == 63U;
   }
 
-  static bool ReadIndex(od::value value, std::vector<IndexElementData>& out) {
+  bool ReadIndex(od::value value, std::vector<IndexElementData>& out) {
     return ForEachItem(value, [&](od::value element) {
       IndexElementData& data = out.emplace_back();
       unsigned present = 0;
@@ -363,7 +426,7 @@ class FastReader {
     });
   }
 
-  static bool ReadMagnitudes(od::value value, std::vector<MagnitudeData>& out) {
+  bool ReadMagnitudes(od::value value, std::vector<MagnitudeData>& out) {
     return ForEachItem(value, [&](od::value element) {
       MagnitudeData& data = out.emplace_back();
       unsigned present = 0;
@@ -383,6 +446,7 @@ class FastReader {
   };
 
   NameTable _names;
+  std::tuple<std::vector<TypeData>, std::vector<AttributeData>, std::vector<SignatureData>, std::vector<std::string>> _scratch;
   KnowledgeLinks* _links = nullptr;
   std::vector<Forward> _forward;
   std::vector<std::string_view> _attributeTypes;  // of the type being read
@@ -403,11 +467,11 @@ bool ReadFlawlessKnowledgeFile(const std::string& text, KnowledgeBaseData& out) 
   if (text.capacity() - text.size() >= simdjson::SIMDJSON_PADDING) {
     if (parser.iterate(simdjson::padded_string_view(text.data(), text.size(), text.capacity())).get(document))
       return false;
-    return FastReader().Read(document, out);
+    return FastReader().Read(document, text.size(), out);
   }
   const simdjson::padded_string padded(text);
   if (parser.iterate(padded).get(document)) return false;
-  return FastReader().Read(document, out);
+  return FastReader().Read(document, text.size(), out);
 }
 
 }  // namespace vynkb

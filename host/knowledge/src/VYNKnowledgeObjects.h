@@ -28,14 +28,15 @@ class VYNKnowledgeType final : public VYNIType {
   VYN_DECLARE_CLASS
   VYN_DECLARE_INTERFACE_MAP
  public:
+  /// An attribute as the model's data read it (its name, visible and writable), and its type.
+  /// The model keeps every type's attributes in one block of its own, beside that data.
   struct Attribute {
-    VYNUnicodeString name;
+    const vynkb::AttributeData* data;
     VYNKnowledgeType* type;
-    bool visible;
-    bool writable;
   };
 
-  VYNKnowledgeType(VYNUnicodeString name, VYNUnicodeString package, bool instantiable, int ordinal);
+  /// `package` is the name of the type's package, which the model keeps until it detaches the type.
+  VYNKnowledgeType(VYNUnicodeString name, const VYNUnicodeString* package, bool instantiable, int ordinal);
 
   HRESULT GetName(VYNUnicodeString& oName) const override;
   bool IsaKindOf(const VYNIType_var& type) const override;
@@ -69,17 +70,23 @@ class VYNKnowledgeType final : public VYNIType {
     int leave = 0;
   };
   void SetChainPlace(const ChainPlace& place) { _place = place; }
-  void ReserveAttributes(std::size_t count) { _attributes.reserve(count); }
-  void AddAttribute(Attribute attribute) { _attributes.push_back(std::move(attribute)); }
+  /// The type's attributes, `count` of them from `first`, which the model keeps until it
+  /// detaches the type.
+  void SetAttributes(const Attribute* first, std::size_t count) {
+    _attributes = first;
+    _attributeCount = count;
+  }
   void Detach();
 
  private:
   ~VYNKnowledgeType() override = default;
 
   VYNUnicodeString _name;
-  VYNUnicodeString _package;
+  const VYNUnicodeString* _package;
+  VYNUnicodeString _keptPackage;  // the package's name once detached while still held
   VYNKnowledgeType* _super = nullptr;
-  std::vector<Attribute> _attributes;
+  const Attribute* _attributes = nullptr;
+  std::size_t _attributeCount = 0;
   int _ordinal;
   int _chainLength = 1;
   bool _instantiable;
@@ -225,11 +232,16 @@ struct VYNKnowledgeModel {
   vynkb::KnowledgeBaseData data;
   /// The standard types in the order of `vynkb::StandardTypeNames`, then the declared ones.
   std::vector<VYNKnowledgeType*> types;
+  /// The attributes of every type, type after type: sized once for all of them, so that each
+  /// type's part stays where it is.
+  std::vector<VYNKnowledgeType::Attribute> attributes;
   VYNKnowledgeTypeIndex typesByName;
   /// The types by the names of `data` while the model is built; empty afterwards.
   std::unordered_map<std::string_view, VYNKnowledgeType*> typesByUtf8Name;
   VYNKnowledgeType* FindTypeWhileBuilding(const std::string& name) const;
   std::vector<VYNKnowledgePackage> packages;
+  /// The package name of the standard types.
+  const VYNUnicodeString noPackage;
   std::unordered_map<VYNUnicodeString, std::size_t> packagesByName;
   std::vector<VYNKnowledgeSignature*> signatures;
   std::vector<VYNKnowledgeConstant*> constants;
@@ -243,10 +255,11 @@ struct VYNKnowledgeModel {
  private:
   bool LinksFit() const;
   void BuildTypes(bool byUtf8Name);
+  void ReserveAttributes();
   void LinkTypes();
   void LinkTypesByPosition();
   void ResolveChains();
-  void PlaceChains(const std::vector<int>& loopOf);
+  void PlaceChains(const std::vector<int>& supers, const std::vector<int>& loopOf);
   void BuildSignatures(bool linked);
 };
 

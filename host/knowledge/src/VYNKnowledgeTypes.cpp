@@ -1,3 +1,4 @@
+#include <span>
 #include <utility>
 
 #include "VYNKnowledgeObjects.h"
@@ -53,8 +54,8 @@ VYNIType_var Handle(const VYNKnowledgeType* type) {
 
 VYN_IMPLEMENT_CLASS_IN(VYNKnowledgeType, VYNIType, "VYNNull", "Host")
 
-VYNKnowledgeType::VYNKnowledgeType(VYNUnicodeString name, VYNUnicodeString package, bool instantiable, int ordinal)
-    : _name(std::move(name)), _package(std::move(package)), _ordinal(ordinal), _instantiable(instantiable) {}
+VYNKnowledgeType::VYNKnowledgeType(VYNUnicodeString name, const VYNUnicodeString* package, bool instantiable, int ordinal)
+    : _name(std::move(name)), _package(package), _ordinal(ordinal), _instantiable(instantiable) {}
 
 // Written out rather than with the table macros: which tear-offs a type offers depends on the
 // type, not only on its class.
@@ -104,20 +105,28 @@ VYNIType* VYNKnowledgeType::GetSuperType() const {
   return _super;
 }
 
-VYNUnicodeString VYNKnowledgeType::GetPackageName() const { return _package; }
+VYNUnicodeString VYNKnowledgeType::GetPackageName() const { return *_package; }
 
 HRESULT VYNKnowledgeType::ListAttributes(VYNListValVYNAttributeInfos& list) const {
-  for (const Attribute& attribute : _attributes) {
-    list.Append(VYNAttributeInfos(attribute.name, Handle(attribute.type), attribute.visible, attribute.writable));
+  for (const Attribute& attribute : std::span(_attributes, _attributeCount)) {
+    const vynkb::AttributeData& data = *attribute.data;
+    list.Append(VYNAttributeInfos(VYNUnicodeString(data.name), Handle(attribute.type), data.visible, data.writable));
   }
   return S_OK;
 }
 
 void VYNKnowledgeType::Detach() {
+  // The model's reference is the last one unless a caller holds the type: only then does the
+  // type outlive the package's name, and it keeps a copy.
+  if (GetRefCount() > 1) {
+    _keptPackage = *_package;
+    _package = &_keptPackage;
+  }
   _super = nullptr;
   _chainLength = 1;
   _place = ChainPlace{};
-  _attributes.clear();
+  _attributes = nullptr;
+  _attributeCount = 0;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -531,4 +531,87 @@ TEST_F(KnowledgeBaseDataTest, LargeBaseResolvesFarReferences) {
                       }));
 }
 
+// Everything the data holds but the links, as JSON, to compare two readings.
+nlohmann::json DataAsJson(const KnowledgeBaseData& data) {
+  nlohmann::json packages = nlohmann::json::array();
+  for (const auto& package : data.packages) {
+    nlohmann::json types = nlohmann::json::array(), signatures = nlohmann::json::array();
+    for (const auto& type : package.types) {
+      nlohmann::json attributes = nlohmann::json::array();
+      for (const auto& attribute : type.attributes)
+        attributes.push_back({attribute.name, attribute.type, attribute.visible, attribute.writable});
+      types.push_back({type.name, type.hasSuper, type.hasSuper ? type.super : "", type.instantiable, attributes});
+    }
+    for (const auto& signature : package.signatures)
+      signatures.push_back(
+          {signature.name, signature.text, signature.kind, signature.arguments, signature.flags, signature.available});
+    packages.push_back({package.name, types, signatures});
+  }
+  nlohmann::json index = nlohmann::json::array(), magnitudes = nlohmann::json::array();
+  for (const auto& element : data.index) index.push_back({element.kind, element.repositories});
+  for (const auto& magnitude : data.magnitudes) magnitudes.push_back({magnitude.name, magnitude.units});
+  return {data.hasInstalled, data.installed, packages, index, magnitudes, data.constants};
+}
+
+// Random knowledge bases whose names need every kind of escape (quotes, backslashes, control
+// characters, non-ASCII written raw or as \u escapes), written compact or indented, some of
+// their keys written with escapes: the first reading takes in each one whose keys are plain,
+// and reads the same data as the checker, which reads the same file with a key repeated.
+TEST_F(KnowledgeBaseDataTest, FirstReadingReadsWhatTheCheckerReads) {
+  std::mt19937 random(20261226);
+  const std::vector<std::string> pieces = {"A", "b", "Z9", "_", " ", "\"", "\\", "/", "\t", "\n", "\x01",
+                                           "\xC3\xA9", "\xE8\xBB\xB8", "\xF0\x9F\x98\x80", "\\u", "}", ":", ","};
+  const auto pick = [&random](std::size_t count) { return std::uniform_int_distribution<std::size_t>(0, count - 1)(random); };
+  const auto name = [&](std::size_t most) {
+    std::string text;
+    for (std::size_t k = 1 + pick(most); k > 0; --k) text += pieces[pick(pieces.size())];
+    return text;
+  };
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::vector<std::string> typeNames;
+    nlohmann::json packages = nlohmann::json::array();
+    for (std::size_t p = 0, packageCount = 1 + pick(3); p < packageCount; ++p) {
+      nlohmann::json types = nlohmann::json::array(), signatures = nlohmann::json::array();
+      for (std::size_t t = 0, typeCount = pick(4); t < typeCount; ++t) {
+        std::string typeName = name(4) + "#" + std::to_string(typeNames.size());  // each name once
+        nlohmann::json type{{"name", typeName}};
+        if (pick(2) == 0) type["super"] = typeNames.empty() || pick(3) == 0 ? "Feature" : typeNames[pick(typeNames.size())];
+        if (pick(2) == 0) type["instantiable"] = pick(2) == 0;
+        nlohmann::json attributes = nlohmann::json::array();
+        for (std::size_t a = 0, attributeCount = pick(4); a < attributeCount; ++a) {
+          nlohmann::json attribute{{"name", name(3)}, {"type", typeNames.empty() || pick(2) == 0 ? "Real" : typeNames[pick(typeNames.size())]}};
+          if (pick(2) == 0) attribute["visible"] = pick(2) == 0;
+          attributes.push_back(std::move(attribute));
+        }
+        if (!attributes.empty() || pick(2) == 0) type["attributes"] = std::move(attributes);
+        typeNames.push_back(std::move(typeName));
+        types.push_back(std::move(type));
+      }
+      for (std::size_t s = 0, signatureCount = pick(3); s < signatureCount; ++s)
+        signatures.push_back({{"name", name(3)}, {"text", name(8)}, {"kind", 1 + static_cast<int>(pick(3))},
+                              {"arguments", nlohmann::json::array({"Length", typeNames.empty() ? "Real" : typeNames[pick(typeNames.size())]})},
+                              {"flags", static_cast<int>(pick(256))}, {"available", pick(2) == 0}});
+      packages.push_back({{"name", name(3) + "#" + std::to_string(p)}, {"types", types}, {"signatures", signatures}});
+    }
+    const nlohmann::json knowledge{{"format", 1},
+                                   {"installed", {name(3)}},
+                                   {"packages", packages},
+                                   {"index", {{{"kind", 1}, {"repositories", {name(3)}}}}},
+                                   {"magnitudes", {{{"name", name(3)}, {"units", {name(2), ""}}}}},
+                                   {"constants", {name(3)}}};
+    std::string text = knowledge.dump(pick(2) == 0 ? -1 : 2, ' ', pick(2) == 0);
+    const bool escapedKey = pick(4) == 0;
+    if (escapedKey) text.replace(text.find("\"name\""), 6, "\"n\\u0061me\"");
+
+    folder_.Write("knowledge.json", text);
+    const KnowledgeBaseData first = Load();
+    EXPECT_EQ(first.links.made, !escapedKey);
+    folder_.Write("knowledge.json", "{\"format\": 1, " + text.substr(1));
+    const KnowledgeBaseData checked = Load();
+    ASSERT_FALSE(checked.links.made);
+    EXPECT_EQ(DataAsJson(first), DataAsJson(checked)) << text;
+  }
+}
+
 }  // namespace

@@ -251,6 +251,7 @@ TEST_F(KnowledgeTypeSystemTest, HandlesKeptAcrossCloseAreCutOffNotDangling) {
   VYNITypeDictionary_var dictionary = Dictionary();
   VYNIType_var hole = Type("Hole");
   VYNIType_var shape = Type("Shape");
+  VYNIType_var real = Type("Real");
   VYNIAttributesDescription_var description(shape);
   VYNListValVYNAttributeInfos attributes;
   ASSERT_EQ(description->ListAttributes(attributes, VYNPymListFlagsNone), S_OK);
@@ -264,6 +265,9 @@ TEST_F(KnowledgeTypeSystemTest, HandlesKeptAcrossCloseAreCutOffNotDangling) {
   EXPECT_FALSE(hole->IsaKindOf(shape));
   EXPECT_EQ(hole->GetSuperType(), nullptr);
   EXPECT_EQ(NameOf(hole), "Hole");
+  // The package's name outlives the package.
+  EXPECT_EQ(hole->GetPackageName().ConvertToChar(), "Mech");
+  EXPECT_TRUE(real->GetPackageName().IsEmpty());
   EXPECT_EQ(NameOf(attributes[4].Type()), "Angle");
   VYNListValVYNAttributeInfos after;
   EXPECT_EQ(description->ListAttributes(after, VYNPymListFlagsNone), S_OK);
@@ -284,7 +288,7 @@ TEST_F(KnowledgeTypeSystemTest, HandlesKeptAcrossCloseAreCutOffNotDangling) {
   methods->Release();
 
   dictionary = VYNITypeDictionary_var();
-  hole = shape = VYNIType_var();
+  hole = shape = real = VYNIType_var();
   description = VYNIAttributesDescription_var();
   attributes.RemoveAll();
   signatures.RemoveAll();
