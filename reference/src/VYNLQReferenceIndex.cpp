@@ -965,25 +965,25 @@ class BestHits {
     return _limit == 0 || _hits.size() < _limit || rank < rankOf(_hits.front());
   }
   void Add(VYNLQReferenceFound hit) {
-    const auto worse = [](const VYNLQReferenceFound& a, const VYNLQReferenceFound& b) { return rankOf(a) < rankOf(b); };
     if (_limit == 0) {
       _hits.push_back(std::move(hit));
       return;
     }
     if (_hits.size() == _limit) {
-      std::pop_heap(_hits.begin(), _hits.end(), worse);
+      std::pop_heap(_hits.begin(), _hits.end(), ranksBefore);
       _hits.pop_back();
     }
     _hits.push_back(std::move(hit));
-    std::push_heap(_hits.begin(), _hits.end(), worse);
+    std::push_heap(_hits.begin(), _hits.end(), ranksBefore);
   }
   std::vector<VYNLQReferenceFound> Sorted() {
-    std::sort(_hits.begin(), _hits.end(),
-              [](const VYNLQReferenceFound& a, const VYNLQReferenceFound& b) { return rankOf(a) < rankOf(b); });
+    std::sort(_hits.begin(), _hits.end(), ranksBefore);
     return std::move(_hits);
   }
 
  private:
+  static bool ranksBefore(const VYNLQReferenceFound& a, const VYNLQReferenceFound& b) { return rankOf(a) < rankOf(b); }
+
   std::size_t _limit;
   std::vector<VYNLQReferenceFound> _hits;
 };

@@ -60,59 +60,33 @@ std::string text(const std::shared_ptr<const VYNCatalogRoots::Texts>& catalog, c
   return found == catalog->end() ? "" : found->second;
 }
 
-// The first (package, signature) of each key made of two texts joined by a line break, as
-// one text: "a\nb" and "a\nb" are one key however the line breaks fall between the two
-// parts. Open addressing in one block, sized once for every key; the parts are views of
-// texts that outlive the table.
-class JoinedKeys {
- public:
-  using Node = std::pair<std::size_t, std::size_t>;
+// A key made of two texts joined by a line break, compared as that one text: "a\nb" and
+// "a\nb" are one key however the line breaks fall between the two parts. The parts are views
+// of texts that outlive the table.
+using JoinedKey = std::pair<std::string_view, std::string_view>;
 
-  void Reserve(std::size_t keys) {
-    std::size_t size = 16;
-    while (size < 2 * keys) size *= 2;
-    _slots.assign(size, Slot{});
-    _mask = size - 1;
-  }
-
-  // The node first given for the key, and whether that is `node` (the key is new). At most
-  // as many keys as reserved.
-  std::pair<Node, bool> TryAdd(std::string_view first, std::string_view second, Node node) {
-    const std::uint64_t hash = Hash(first, second);
-    std::size_t at = hash & _mask;
-    for (; _slots[at].used; at = (at + 1) & _mask)
-      if (_slots[at].hash == hash && Same(_slots[at], first, second)) return {_slots[at].node, false};
-    _slots[at] = {hash, first, second, node, true};
-    return {node, true};
-  }
-
- private:
-  struct Slot {
-    std::uint64_t hash = 0;
-    std::string_view first, second;
-    Node node;
-    bool used = false;
-  };
-
+struct JoinedKeyHash {
   // FNV-1a over the joined text, so that equal joined texts hash alike.
-  static std::uint64_t Hash(std::string_view first, std::string_view second) {
+  std::size_t operator()(const JoinedKey& key) const {
     std::uint64_t hash = 14695981039346656037ULL;
     const auto add = [&hash](char c) { hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ULL; };
-    for (const char c : first) add(c);
+    for (const char c : key.first) add(c);
     add('\n');
-    for (const char c : second) add(c);
-    return hash;
+    for (const char c : key.second) add(c);
+    return static_cast<std::size_t>(hash);
   }
-
-  static bool Same(const Slot& slot, std::string_view first, std::string_view second) {
-    if (slot.first.size() == first.size()) return slot.first == first && slot.second == second;
-    if (slot.first.size() + slot.second.size() != first.size() + second.size()) return false;
-    return std::string(slot.first).append("\n").append(slot.second) == std::string(first).append("\n").append(second);
-  }
-
-  std::vector<Slot> _slots;
-  std::size_t _mask = 0;
 };
+
+struct JoinedKeyEqual {
+  bool operator()(const JoinedKey& a, const JoinedKey& b) const {
+    if (a.first.size() == b.first.size()) return a == b;
+    if (a.first.size() + a.second.size() != b.first.size() + b.second.size()) return false;
+    return std::string(a.first).append("\n").append(a.second) == std::string(b.first).append("\n").append(b.second);
+  }
+};
+
+// The first (package, signature) of each joined key.
+using JoinedKeys = std::unordered_map<JoinedKey, std::pair<std::size_t, std::size_t>, JoinedKeyHash, JoinedKeyEqual>;
 
 class Warnings {
  public:
@@ -122,8 +96,8 @@ class Warnings {
       _typeCount += package.types.size();
       signatureCount += package.signatures.size();
     }
-    _methods.Reserve(signatureCount);
-    _functions.Reserve(signatureCount);
+    _methods.reserve(signatureCount);
+    _functions.reserve(signatureCount);
     _packages.reserve(data.packages.size());
     _displayNames.reserve(data.packages.size());
     _namesMissing.reserve(data.packages.size());
@@ -330,18 +304,19 @@ class Warnings {
       // A function's key is its text in its package's dictionary; a method's is its name and
       // "()" in the type of its object. The browser keeps the first of a key.
       if (signature.kind == kMethodKind) {
-        const auto [seen, inserted] = _methods.TryAdd(signature.arguments.front(), signature.name, {p, s});
+        const auto [seen, inserted] =
+            _methods.try_emplace(JoinedKey(signature.arguments.front(), signature.name), p, s);
         if (!inserted)
           knowledge(place(".name"), "method " + quote(signature.name) + " of " + quote(signature.arguments.front()) +
-                                        " repeated (first at " + signaturePlace(seen.first, seen.second) +
+                                        " repeated (first at " + signaturePlace(seen->second.first, seen->second.second) +
                                         "): only the first is listed");
         continue;
       }
       if (signature.name.empty() || signature.text.empty()) continue;
-      const auto [seen, inserted] = _functions.TryAdd(_displayNames[p], signature.text, {p, s});
+      const auto [seen, inserted] = _functions.try_emplace(JoinedKey(_displayNames[p], signature.text), p, s);
       if (!inserted)
         knowledge(place(".text"), "function " + quote(signature.text) + " repeated (first at " +
-                                      signaturePlace(seen.first, seen.second) + "): only the first is listed");
+                                      signaturePlace(seen->second.first, seen->second.second) + "): only the first is listed");
     }
   }
 

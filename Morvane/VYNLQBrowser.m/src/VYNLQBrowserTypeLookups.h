@@ -10,9 +10,10 @@ class VYNLQBrowserDictionnary;
 
 /// What the loaders found for each host type among the types of one factory: the dictionary
 /// of the package that declares it and, once there is one, the dictionary's entry under its
-/// name; and, as an attribute's type, its kind. The factory holds the dictionaries, a dictionary its entries, and neither lets one
-/// go or takes another in its place while the factory lives, so the answers stay true until
-/// the factory is dropped, which drops them first. They hold no references.
+/// name; and, as an attribute's type, its kind. The factory holds the dictionaries, a
+/// dictionary its entries, and neither lets one go or takes another in its place while the
+/// factory lives, so the answers stay true until the factory is dropped, which drops them
+/// first. They hold no references.
 struct VYNLQBrowserTypeLookups {
   /// Kinds of a host type met as an attribute's type, beside a place in the loaders' table
   /// of standard kinds (0 and up).
